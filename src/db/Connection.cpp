@@ -1,0 +1,413 @@
+#include "db/Connection.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
+#include <limits>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+// MariaDB's CONCAT: any NULL argument makes the result NULL.
+void sqliteConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    QByteArray out;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+        out.append(text, sqlite3_value_bytes(argv[i]));
+    }
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+bool isConnectionLoss(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("2006") || code == QLatin1String("2013");
+}
+
+bool isDuplicate(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    if (code == QLatin1String("1062"))
+        return true;
+    // SQLite reports constraint violations as 19 / 2067 (unique) / 1555 (primary key).
+    return (code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("19"))
+        && e.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive);
+}
+
+// Turns `:name` placeholders outside quoted literals into `?` and lists the names
+// in order; the drivers then bind positionally the same way on both backends.
+QString positional(const QString& sql, QStringList& names)
+{
+    QString out;
+    out.reserve(sql.size());
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+            else if (c == QLatin1Char('\\') && i + 1 < sql.size())
+                out += sql[++i];
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))
+            && (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                ++j;
+            names << sql.mid(i + 1, j - i - 1);
+            out += QLatin1Char('?');
+            i = j - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QVariant bindable(const QVariant& v)
+{
+    // Dates are stored as yyyy-mm-dd on both backends' text forms.
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return v;
+}
+
+} // namespace
+
+const ColumnInfo* TableInfo::column(const QString& n) const
+{
+    for (const auto& c : columns)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+ConnectionUrl ConnectionUrl::parse(const QString& text)
+{
+    ConnectionUrl u;
+    if (text.startsWith(QLatin1String("sqlite:"))) {
+        u.dialect = Dialect::SQLite;
+        u.path = text.mid(7);
+        if (u.path.startsWith(QLatin1String("//")))
+            u.path = u.path.mid(2);
+        if (u.path.isEmpty())
+            throw Error(QStringLiteral("Adresa baze nema putanju datoteke: %1").arg(text));
+        return u;
+    }
+    if (text.startsWith(QLatin1String("mysql://")) || text.startsWith(QLatin1String("mariadb://"))) {
+        const QUrl url(text);
+        if (!url.isValid() || url.path().size() < 2)
+            throw Error(QStringLiteral("Neispravna adresa baze: %1").arg(text));
+        if (!url.password().isEmpty())
+            throw Error(QStringLiteral("Lozinka baze se ne navodi u adresi."));
+        u.dialect = Dialect::MariaDB;
+        u.user = url.userName();
+        u.host = url.host().isEmpty() ? QStringLiteral("localhost") : url.host();
+        u.port = url.port(0);
+        u.database = url.path().mid(1);
+        u.socket = QUrlQuery(url).queryItemValue(QStringLiteral("socket"), QUrl::FullyDecoded);
+        return u;
+    }
+    throw Error(QStringLiteral("Nepoznata vrsta baze: %1 (očekuje se sqlite:PUTANJA ili mysql://KORISNIK@SERVER/BAZA)").arg(text));
+}
+
+QString ConnectionUrl::toString() const
+{
+    if (dialect == Dialect::SQLite)
+        return QStringLiteral("sqlite:") + path;
+    QString s = QStringLiteral("mysql://");
+    if (!user.isEmpty())
+        s += user + QLatin1Char('@');
+    s += host;
+    if (port)
+        s += QLatin1Char(':') + QString::number(port);
+    s += QLatin1Char('/') + database;
+    if (!socket.isEmpty())
+        s += QStringLiteral("?socket=") + socket;
+    return s;
+}
+
+Connection::Connection(const ConnectionUrl& url, QString password)
+    : m_url(url), m_password(std::move(password)),
+      m_name(QStringLiteral("vindra-%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+    m_db = QSqlDatabase::addDatabase(m_url.dialect == Dialect::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QMYSQL"), m_name);
+    if (m_url.dialect == Dialect::SQLite) {
+        m_db.setDatabaseName(m_url.path);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+        m_db.setHostName(m_url.host);
+        if (m_url.port)
+            m_db.setPort(m_url.port);
+        m_db.setDatabaseName(m_url.database);
+        m_db.setUserName(m_url.user);
+        m_db.setPassword(m_password);
+        QString opts = QStringLiteral("CLIENT_FOUND_ROWS=1");
+        if (!m_url.socket.isEmpty())
+            opts += QStringLiteral(";UNIX_SOCKET=") + m_url.socket;
+        m_db.setConnectOptions(opts);
+    }
+}
+
+Connection::~Connection()
+{
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+std::unique_ptr<Connection> Connection::open(const QString& url, const QString& password)
+{
+    auto c = std::make_unique<Connection>(ConnectionUrl::parse(url), password);
+    c->connect();
+    return c;
+}
+
+bool Connection::isConnected() const
+{
+    return m_db.isOpen();
+}
+
+void Connection::connect()
+{
+    if (m_db.isOpen())
+        return;
+    if (!m_db.open()) {
+        // The driver's text names host and user, never the password.
+        const QString why = m_db.lastError().text();
+        throw Error(QStringLiteral("Veza sa bazom %1 nije uspela: %2").arg(m_url.toString(), why));
+    }
+    m_transactionDepth = 0;
+    if (m_url.dialect == Dialect::SQLite) {
+        registerSqliteFunctions();
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    } else {
+        exec(QStringLiteral("SET NAMES utf8mb4"));
+        exec(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'"));
+    }
+}
+
+void Connection::disconnect()
+{
+    m_db.close();
+    m_transactionDepth = 0;
+}
+
+void Connection::registerSqliteFunctions()
+{
+    const QVariant handle = m_db.driver()->handle();
+    auto* h = *static_cast<sqlite3* const*>(handle.data());
+    if (!h || sqlite3_create_function(h, "CONCAT", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteConcat, nullptr, nullptr) != SQLITE_OK)
+        throw Error(QStringLiteral("SQLite: funkcija CONCAT nije registrovana."));
+}
+
+void Connection::fail(const QSqlError& error, const QString& sql)
+{
+    if (m_url.dialect == Dialect::MariaDB && isConnectionLoss(error)) {
+        // Whatever ran in the lost session is gone or unknown: reopen, and let the
+        // user repeat the action rather than guessing what to run again.
+        m_db.close();
+        m_transactionDepth = 0;
+        try {
+            connect();
+        } catch (const Error&) {
+        }
+        throw ConnectionLost(QStringLiteral("Veza sa serverom baze je bila prekinuta i ponovo je uspostavljena. Ponovite radnju."));
+    }
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (isDuplicate(error))
+        throw DuplicateKey(text);
+    Q_UNUSED(sql);
+    throw Error(QStringLiteral("Greška baze: %1").arg(text));
+}
+
+QSqlQuery Connection::exec(const QString& sql, const Params& params, bool forwardOnly)
+{
+    if (!m_db.isOpen())
+        connect();
+    QStringList names;
+    const QString text = positional(sql, names);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(forwardOnly);
+    ++m_statements;
+    if (names.isEmpty() && params.isEmpty()) {
+        if (!q.exec(text))
+            fail(q.lastError(), sql);
+        return q;
+    }
+    if (!q.prepare(text))
+        fail(q.lastError(), sql);
+    for (const QString& n : names) {
+        auto it = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p.first.compare(n, Qt::CaseInsensitive) == 0; });
+        if (it == params.end())
+            throw Error(QStringLiteral("Parametar :%1 nema vrednost.").arg(n));
+        q.addBindValue(bindable(it->second));
+    }
+    if (!q.exec())
+        fail(q.lastError(), sql);
+    return q;
+}
+
+QVariant Connection::scalar(const QString& sql, const Params& params)
+{
+    QSqlQuery q = exec(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int Connection::execute(const QString& sql, const Params& params)
+{
+    return exec(sql, params).numRowsAffected();
+}
+
+const TableInfo& Connection::tableInfo(const QString& table)
+{
+    const QString key = table.toLower();
+    auto it = m_tables.find(key);
+    if (it != m_tables.end())
+        return *it;
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!ident.match(table).hasMatch())
+        throw Error(QStringLiteral("Neispravno ime tabele: %1").arg(table));
+    TableInfo info;
+    info.name = key;
+    static const QRegularExpression sized(QStringLiteral("^\\s*([a-z ]+?)\\s*\\((\\d+)"));
+    if (m_url.dialect == Dialect::SQLite) {
+        QSqlQuery q = exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        int pkCount = 0;
+        while (q.next()) {
+            ColumnInfo c;
+            c.name = q.value(1).toString();
+            const QString type = q.value(2).toString().toLower();
+            const auto m = sized.match(type);
+            c.type = m.hasMatch() ? m.captured(1) : type.trimmed();
+            c.size = m.hasMatch() ? m.captured(2).toInt() : 0;
+            c.notNull = q.value(3).toInt() != 0;
+            QVariant def = q.value(4);
+            if (!def.isNull()) {
+                QString d = def.toString();
+                if (d.size() >= 2 && d.startsWith(QLatin1Char('\'')) && d.endsWith(QLatin1Char('\'')))
+                    d = d.mid(1, d.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+                def = d.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? QVariant() : QVariant(d);
+            }
+            c.defaultValue = def;
+            c.primaryKey = q.value(5).toInt() > 0;
+            pkCount += c.primaryKey ? 1 : 0;
+            info.columns << c;
+        }
+        for (auto& c : info.columns)
+            if (c.primaryKey && pkCount == 1) {
+                info.keyColumn = c.name;
+                c.autoIncrement = c.type == QLatin1String("integer");
+            }
+    } else {
+        QSqlQuery q = exec(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_DEFAULT, COLUMN_KEY, EXTRA "
+                                          "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = :t ORDER BY ORDINAL_POSITION"),
+                           {{QStringLiteral("t"), key}});
+        int pkCount = 0;
+        while (q.next()) {
+            ColumnInfo c;
+            c.name = q.value(0).toString();
+            c.type = q.value(1).toString().toLower();
+            c.size = (c.type == QLatin1String("varchar") || c.type == QLatin1String("char")) ? q.value(2).toInt() : 0;
+            c.notNull = q.value(3).toString() == QLatin1String("NO");
+            QVariant def = q.value(4);
+            if (!def.isNull()) {
+                QString d = def.toString();
+                if (d.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+                    def = QVariant();
+                else {
+                    if (d.size() >= 2 && d.startsWith(QLatin1Char('\'')) && d.endsWith(QLatin1Char('\'')))
+                        d = d.mid(1, d.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+                    def = d;
+                }
+            }
+            c.defaultValue = def;
+            c.primaryKey = q.value(5).toString() == QLatin1String("PRI");
+            c.autoIncrement = q.value(6).toString().contains(QLatin1String("auto_increment"));
+            pkCount += c.primaryKey ? 1 : 0;
+            info.columns << c;
+        }
+        for (const auto& c : info.columns)
+            if (c.primaryKey && pkCount == 1)
+                info.keyColumn = c.name;
+    }
+    if (info.columns.isEmpty())
+        throw Error(QStringLiteral("Tabela %1 ne postoji.").arg(table));
+    return *m_tables.insert(key, info);
+}
+
+Connection::Transaction::Transaction(Connection& c, bool immediate) : m_conn(c)
+{
+    if (!c.m_db.isOpen())
+        c.connect();
+    m_outer = c.m_transactionDepth == 0;
+    if (m_outer) {
+        if (c.dialect() == Dialect::SQLite)
+            c.exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        else
+            c.exec(QStringLiteral("START TRANSACTION"));
+    }
+    ++c.m_transactionDepth;
+}
+
+Connection::Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    m_conn.m_transactionDepth = std::max(0, m_conn.m_transactionDepth - 1);
+    if (m_outer && m_conn.m_db.isOpen()) {
+        // A destructor must not throw: a failed rollback leaves the server to
+        // discard the transaction when the session ends.
+        QSqlQuery q(m_conn.m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+        m_conn.m_transactionDepth = 0;
+    }
+}
+
+void Connection::Transaction::commit()
+{
+    if (m_done)
+        return;
+    if (m_outer)
+        m_conn.exec(QStringLiteral("COMMIT"));
+    m_done = true;
+    m_conn.m_transactionDepth = std::max(0, m_conn.m_transactionDepth - 1);
+}
+
+qint32 toInt32(const QVariant& v, const QString& what)
+{
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        throw Error(QStringLiteral("Vrednost %1 (%2) je van opsega celog broja.").arg(what, v.toString()));
+    return qint32(n);
+}
+
+} // namespace db

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "db/Error.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <utility>
+
+namespace db {
+
+enum class Dialect { SQLite, MariaDB };
+
+// Named parameters of one statement, in the order they are bound.
+using Params = QVector<std::pair<QString, QVariant>>;
+
+// What the schema says about one column of a table.
+struct ColumnInfo {
+    QString name;
+    QString type;          // lower-case declared type, without size
+    int size = 0;          // characters for text columns, 0 otherwise
+    bool notNull = false;
+    bool primaryKey = false;
+    bool autoIncrement = false;
+    QVariant defaultValue; // null when the column has no default
+};
+
+struct TableInfo {
+    QString name;
+    QVector<ColumnInfo> columns;
+    QString keyColumn;     // the single-column primary key, empty if none
+    const ColumnInfo* column(const QString& name) const;
+};
+
+// The parts of a database URL. The password is never part of it.
+struct ConnectionUrl {
+    Dialect dialect = Dialect::SQLite;
+    QString path;      // sqlite:PATH
+    QString user, host, database, socket;
+    int port = 0;
+
+    // "sqlite:PATH" or "mysql://USER@HOST[:PORT]/DB[?socket=PATH]"; throws db::Error.
+    static ConnectionUrl parse(const QString& url);
+    QString toString() const;
+};
+
+// Owns one QSqlDatabase. Runs one statement per call with bound parameters and
+// hands out scoped transactions. Every failure raises db::Error.
+class Connection {
+public:
+    Connection(const ConnectionUrl& url, QString password = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    static std::unique_ptr<Connection> open(const QString& url, const QString& password = {});
+
+    Dialect dialect() const { return m_url.dialect; }
+    const ConnectionUrl& url() const { return m_url; }
+    bool isConnected() const;
+    void connect();   // opens (again) if closed; throws db::Error
+    void disconnect();
+
+    // Runs one statement. `:name` placeholders outside quoted literals are bound
+    // from params by name. The returned query is positioned before the first row.
+    QSqlQuery exec(const QString& sql, const Params& params = {}, bool forwardOnly = true);
+    // First column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const Params& params = {});
+    // Rows changed by the statement.
+    int execute(const QString& sql, const Params& params = {});
+
+    const TableInfo& tableInfo(const QString& table);
+    bool inTransaction() const { return m_transactionDepth > 0; }
+    QSqlDatabase& database() { return m_db; }
+    // Number of statements sent so far (benchmarks count them).
+    qint64 statementCount() const { return m_statements; }
+
+    class Transaction {
+    public:
+        explicit Transaction(Connection& c, bool immediate = false);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void commit();
+
+    private:
+        Connection& m_conn;
+        bool m_outer = false;
+        bool m_done = false;
+    };
+
+private:
+    friend class Transaction;
+    void registerSqliteFunctions();
+    [[noreturn]] void fail(const QSqlError& error, const QString& sql);
+
+    ConnectionUrl m_url;
+    QString m_password;
+    QString m_name;
+    QSqlDatabase m_db;
+    QHash<QString, TableInfo> m_tables;
+    int m_transactionDepth = 0;
+    qint64 m_statements = 0;
+};
+
+// Checked narrowing of an id read from a 64-bit column to the 32-bit integer the
+// module works with; a value outside that range is an error, never truncated.
+qint32 toInt32(const QVariant& v, const QString& what);
+
+} // namespace db

@@ -1,0 +1,596 @@
+#include "db/DataSet.h"
+
+#include "db/Texts.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+// Orders two field values: nulls first, numbers by value, dates by date, text
+// by its characters.
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    switch (a.typeId()) {
+    case QMetaType::Double: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool: {
+        const qlonglong x = a.toLongLong(), y = b.toLongLong();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case QMetaType::QDate: {
+        const qint64 x = a.toDate().toJulianDay(), y = b.toDate().toJulianDay();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    default:
+        return QString::compare(a.toString(), b.toString());
+    }
+}
+
+// Runs a handler of the dataset when one is set.
+void fire(const DataSet::Handler& h, DataSet& ds)
+{
+    if (h)
+        h(ds);
+}
+
+} // namespace
+
+DataSet::DataSet(QObject* parent) : QObject(parent) {}
+
+DataSet::~DataSet() = default;
+
+Field& DataSet::addField(const FieldDef& def)
+{
+    if (isActive())
+        throw Error(QStringLiteral("Polja se ne dodaju otvorenim podacima."));
+    m_fields.push_back(std::make_unique<Field>(*this, def, int(m_fields.size())));
+    m_fieldsDeclared = true;
+    return *m_fields.back();
+}
+
+Field* DataSet::findField(const QString& name) const
+{
+    for (const auto& f : m_fields)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field& DataSet::field(const QString& name) const
+{
+    if (Field* f = findField(name))
+        return *f;
+    throw Error(QStringLiteral("Polje „%1“ ne postoji u skupu %2.").arg(name, objectName()));
+}
+
+void DataSet::requireActive() const
+{
+    if (!isActive())
+        throw Error(texts::NotActive + QLatin1Char(' ') + objectName());
+}
+
+void DataSet::requireEditing() const
+{
+    if (!isEditing())
+        throw Error(texts::NotEditing + QLatin1Char(' ') + objectName());
+}
+
+void DataSet::open()
+{
+    if (isActive())
+        return;
+    fire(beforeOpen, *this);
+    std::vector<Row> rows = fetchRows();
+    for (Row& r : rows) {
+        r.values.resize(fieldCount());
+        r.id = nextBookmark();
+    }
+    m_rows = std::move(rows);
+    m_cur = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    m_insertRow = -1;
+    applySort();
+    setState(State::Browse);
+    if (onCalcFields)
+        for (int r = 0; r < recordCount(); ++r)
+            withViewRow(r, [this] { calcFields(); });
+    fire(afterOpen, *this);
+    notifyLayout();
+    fire(afterScroll, *this);
+}
+
+void DataSet::close()
+{
+    if (!isActive())
+        return;
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_cur = -1;
+    m_insertRow = -1;
+    m_bof = m_eof = true;
+    setState(State::Inactive);
+    notifyLayout();
+}
+
+void DataSet::clearRows()
+{
+    requireActive();
+    if (isEditing())
+        cancel();
+    m_rows.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    notifyLayout();
+}
+
+void DataSet::refresh()
+{
+    requireActive();
+    checkBrowseMode();
+    const int row = m_cur;
+    QVector<QVariant> key;
+    if (row >= 0)
+        key = m_rows[size_t(row)].values;
+    m_rows.clear();
+    setState(State::Inactive);
+    open();
+    // Back to the same record: the first field that is a key or the whole row.
+    if (!key.isEmpty() && !isEmpty() && fieldCount() > 0) {
+        const QVariant id = key.value(0);
+        for (int r = 0; r < recordCount(); ++r)
+            if (compareValues(m_rows[size_t(r)].values.value(0), id) == 0) {
+                scrollTo(r);
+                return;
+            }
+    }
+}
+
+template <class F> void DataSet::withViewRow(int row, F&& f) const
+{
+    const int saved = m_viewRow;
+    m_viewRow = row;
+    try {
+        f();
+    } catch (...) {
+        m_viewRow = saved;
+        throw;
+    }
+    m_viewRow = saved;
+}
+
+QVariant DataSet::currentValue(int i) const
+{
+    const int r = activeRow();
+    if (r < 0 || r >= recordCount())
+        return QVariant();
+    return m_rows[size_t(r)].values.value(i);
+}
+
+void DataSet::setCurrentValue(int i, const QVariant& v)
+{
+    requireActive();
+    const int r = activeRow();
+    if (r < 0 || r >= recordCount())
+        throw Error(QStringLiteral("Nema tekućeg zapisa u %1.").arg(objectName()));
+    if (!m_inCalc && !isEditing())
+        throw Error(texts::NotEditing + QLatin1Char(' ') + objectName());
+    QVariant& slot = m_rows[size_t(r)].values[i];
+    slot = v;
+    if (m_inCalc)
+        return;
+    // A changed value shows at once in the other fields computed from it.
+    if (fieldAt(i).kind() != FieldKind::Calculated)
+        calcFields();
+    notifyRecord(r);
+}
+
+QVariant DataSet::oldValue(int i) const
+{
+    if (m_state == State::Edit)
+        return m_original.value(i);
+    return currentValue(i);
+}
+
+bool DataSet::isModified(int i) const
+{
+    if (m_state == State::Insert)
+        return !currentValue(i).isNull();
+    if (m_state != State::Edit)
+        return false;
+    const QVariant& a = m_original.value(i);
+    const QVariant b = currentValue(i);
+    return a.isNull() != b.isNull() || (!a.isNull() && compareValues(a, b) != 0);
+}
+
+QVariant DataSet::valueAt(int row, int i) const
+{
+    if (row < 0 || row >= recordCount())
+        return QVariant();
+    return m_rows[size_t(row)].values.value(i);
+}
+
+QString DataSet::displayTextAt(int row, int i) const
+{
+    if (row < 0 || row >= recordCount() || i < 0 || i >= fieldCount())
+        return QString();
+    QString text;
+    withViewRow(row, [&] { text = fieldAt(i).displayText(); });
+    return text;
+}
+
+void DataSet::calcFields()
+{
+    if (!onCalcFields || m_inCalc)
+        return;
+    const int r = activeRow();
+    if (r < 0)
+        return;
+    for (const auto& f : m_fields)
+        if (f->kind() == FieldKind::Calculated)
+            m_rows[size_t(r)].values[f->index()] = QVariant();
+    m_inCalc = true;
+    try {
+        onCalcFields(*this);
+    } catch (...) {
+        m_inCalc = false;
+        throw;
+    }
+    m_inCalc = false;
+}
+
+void DataSet::scrollTo(int row, bool notify)
+{
+    if (row < 0 || row >= recordCount())
+        return;
+    m_cur = row;
+    calcFields();
+    if (notify) {
+        notifyScroll();
+        fire(afterScroll, *this);
+    }
+}
+
+void DataSet::first()
+{
+    requireActive();
+    checkBrowseMode();
+    m_bof = true;
+    m_eof = isEmpty();
+    scrollTo(0);
+}
+
+void DataSet::last()
+{
+    requireActive();
+    checkBrowseMode();
+    m_eof = true;
+    m_bof = isEmpty();
+    scrollTo(recordCount() - 1);
+}
+
+void DataSet::next()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_cur + 1 < recordCount()) {
+        m_bof = false;
+        m_eof = false;
+        scrollTo(m_cur + 1);
+    } else {
+        m_eof = true;
+    }
+}
+
+void DataSet::prior()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_cur > 0) {
+        m_eof = false;
+        m_bof = false;
+        scrollTo(m_cur - 1);
+    } else {
+        m_bof = true;
+    }
+}
+
+void DataSet::setRecNo(int row)
+{
+    requireActive();
+    checkBrowseMode();
+    if (row < 0 || row >= recordCount())
+        return;
+    m_bof = m_eof = false;
+    scrollTo(row);
+}
+
+bool DataSet::locate(const QString& name, const QVariant& value)
+{
+    requireActive();
+    checkBrowseMode();
+    const int i = field(name).index();
+    const QVariant v = toFieldValue(value, fieldAt(i).type());
+    for (int r = 0; r < recordCount(); ++r) {
+        const QVariant& x = m_rows[size_t(r)].values[i];
+        if (x.isNull() == v.isNull() && (v.isNull() || compareValues(x, v) == 0)) {
+            m_bof = m_eof = false;
+            scrollTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+DataSet::Bookmark DataSet::bookmark() const
+{
+    return m_cur >= 0 ? m_rows[size_t(m_cur)].id : 0;
+}
+
+bool DataSet::bookmarkValid(Bookmark b) const
+{
+    return std::any_of(m_rows.begin(), m_rows.end(), [b](const Row& r) { return r.id == b; });
+}
+
+bool DataSet::gotoBookmark(Bookmark b)
+{
+    requireActive();
+    checkBrowseMode();
+    for (int r = 0; r < recordCount(); ++r)
+        if (m_rows[size_t(r)].id == b) {
+            m_bof = m_eof = false;
+            scrollTo(r);
+            return true;
+        }
+    return false;
+}
+
+void DataSet::startNew(int position)
+{
+    requireActive();
+    checkBrowseMode();
+    fire(beforeInsert, *this);
+    Row row;
+    row.values.resize(fieldCount());
+    row.id = nextBookmark();
+    fillDefaults(row.values);
+    m_curBeforeInsert = m_cur;
+    position = std::clamp(position, 0, recordCount());
+    m_rows.insert(m_rows.begin() + position, std::move(row));
+    m_cur = m_insertRow = position;
+    m_bof = m_eof = false;
+    setState(State::Insert);
+    notifyLayout();
+    try {
+        fire(onNewRecord, *this);
+        if (m_state == State::Insert)
+            calcFields();
+    } catch (...) {
+        // A new-record rule that refuses abandons the insertion.
+        if (m_state == State::Insert)
+            cancel();
+        throw;
+    }
+    if (m_state == State::Insert)
+        notifyRecord(m_cur);
+}
+
+void DataSet::append()
+{
+    startNew(recordCount());
+}
+
+void DataSet::insert()
+{
+    startNew(m_cur < 0 ? 0 : m_cur);
+}
+
+void DataSet::edit()
+{
+    requireActive();
+    if (isEditing())
+        return;
+    if (isEmpty())
+        throw Error(QStringLiteral("Nema zapisa za izmenu u %1.").arg(objectName()));
+    fire(beforeEdit, *this);
+    m_original = m_rows[size_t(m_cur)].values;
+    setState(State::Edit);
+}
+
+void DataSet::checkRecord(const QVector<QVariant>& values) const
+{
+    for (const auto& f : m_fields) {
+        if (f->kind() == FieldKind::Calculated)
+            continue;
+        const QVariant& v = values.value(f->index());
+        const bool empty = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+        if (f->required() && empty)
+            throw Error(texts::FieldRequired.arg(f->label()));
+        if (f->size() > 0 && !v.isNull() && (f->type() == FieldType::String) && v.toString().size() > f->size())
+            throw Error(texts::FieldTooLong.arg(f->label()).arg(f->size()));
+    }
+}
+
+void DataSet::post()
+{
+    requireEditing();
+    fire(beforePost, *this);
+    // The before-post rule may have posted or cancelled on its own.
+    if (!isEditing())
+        return;
+    Row& row = m_rows[size_t(m_cur)];
+    checkRecord(row.values);
+    if (m_state == State::Insert) {
+        writeInsert(row.values);
+    } else {
+        std::vector<bool> changed(size_t(fieldCount()), false);
+        bool any = false;
+        for (int i = 0; i < fieldCount(); ++i) {
+            changed[size_t(i)] = isModified(i);
+            any = any || (changed[size_t(i)] && fieldAt(i).kind() == FieldKind::Data);
+        }
+        if (any)
+            writeUpdate(row.values, m_original, changed);
+    }
+    m_insertRow = -1;
+    m_original.clear();
+    setState(State::Browse);
+    calcFields();
+    notifyRecord(m_cur);
+    fire(afterPost, *this);
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    fire(beforeCancel, *this);
+    if (m_state == State::Insert) {
+        m_rows.erase(m_rows.begin() + m_insertRow);
+        m_insertRow = -1;
+        m_cur = std::min(m_curBeforeInsert, recordCount() - 1);
+        if (m_cur < 0 && !isEmpty())
+            m_cur = 0;
+        m_bof = m_eof = isEmpty();
+        setState(State::Browse);
+        calcFields();
+        notifyLayout();
+    } else {
+        m_rows[size_t(m_cur)].values = m_original;
+        m_original.clear();
+        setState(State::Browse);
+        calcFields();
+        notifyRecord(m_cur);
+    }
+    fire(afterCancel, *this);
+}
+
+void DataSet::remove()
+{
+    requireActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (isEmpty())
+        throw Error(QStringLiteral("Nema zapisa za brisanje u %1.").arg(objectName()));
+    fire(beforeDelete, *this);
+    writeDelete(m_rows[size_t(m_cur)].values);
+    m_rows.erase(m_rows.begin() + m_cur);
+    if (m_cur >= recordCount())
+        m_cur = recordCount() - 1;
+    m_bof = m_cur <= 0;
+    m_eof = isEmpty();
+    calcFields();
+    notifyLayout();
+    fire(afterDelete, *this);
+    fire(afterScroll, *this);
+}
+
+void DataSet::checkBrowseMode()
+{
+    if (isEditing())
+        post();
+}
+
+int DataSet::compareRows(const Row& a, const Row& b, const std::vector<std::pair<int, bool>>& keys) const
+{
+    for (const auto& [i, desc] : keys) {
+        const int c = compareValues(a.values[i], b.values[i]);
+        if (c != 0)
+            return desc ? -c : c;
+    }
+    return 0;
+}
+
+void DataSet::setSortedFields(const QString& spec)
+{
+    m_sortSpec = spec;
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    const Bookmark b = bookmark();
+    applySort();
+    for (int r = 0; r < recordCount(); ++r)
+        if (m_rows[size_t(r)].id == b)
+            m_cur = r;
+    notifyLayout();
+}
+
+void DataSet::applySort()
+{
+    if (m_sortSpec.trimmed().isEmpty() || m_rows.size() < 2)
+        return;
+    std::vector<std::pair<int, bool>> keys;
+    for (const QString& part : m_sortSpec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '));
+        const bool desc = words.size() > 1 && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        keys.emplace_back(field(words[0]).index(), desc);
+    }
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) { return compareRows(a, b, keys) < 0; });
+}
+
+void DataSet::disableControls()
+{
+    ++m_controlsDisabled;
+}
+
+void DataSet::enableControls()
+{
+    if (m_controlsDisabled == 0)
+        return;
+    if (--m_controlsDisabled == 0 && m_pendingRefresh) {
+        m_pendingRefresh = false;
+        emit layoutReset();
+        emit scrolled(m_cur);
+    }
+}
+
+void DataSet::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+void DataSet::notifyLayout()
+{
+    if (m_controlsDisabled > 0) {
+        m_pendingRefresh = true;
+        return;
+    }
+    emit layoutReset();
+    emit scrolled(m_cur);
+}
+
+void DataSet::notifyRecord(int row)
+{
+    if (m_controlsDisabled > 0) {
+        m_pendingRefresh = true;
+        return;
+    }
+    emit recordChanged(row);
+}
+
+void DataSet::notifyScroll()
+{
+    if (m_controlsDisabled > 0) {
+        m_pendingRefresh = true;
+        return;
+    }
+    emit scrolled(m_cur);
+}
+
+} // namespace db

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "db/Error.h"
+#include "db/Field.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+// A live dataset: a list of records with one current record, a state and events,
+// as the module's forms and rules expect of it. Subclasses supply where the rows
+// come from and where they go (Query: a statement; MemDataSet: memory).
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Handler = std::function<void(DataSet&)>;
+    // A bookmark names a record whatever the sort or the position.
+    using Bookmark = qint64;
+
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // Field list. Fields declared before open are fixed: a statement must return
+    // every declared data and joined field. Without declarations open creates
+    // the fields from the result.
+    Field& addField(const FieldDef& def);
+    Field& field(const QString& name) const;      // raises db::Error when missing
+    Field* findField(const QString& name) const;  // nullptr when missing
+    int fieldCount() const { return int(m_fields.size()); }
+    Field& fieldAt(int i) const { return *m_fields[size_t(i)]; }
+
+    void open();
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isBrowsing() const { return m_state == State::Browse; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // Closes and opens again, keeping the position when the record is still there.
+    void refresh();
+
+    // Navigation.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty() const { return m_rows.empty(); }
+    int recordCount() const { return int(m_rows.size()); }
+    int recNo() const { return m_cur; }          // 0-based, -1 when empty
+    void setRecNo(int row);
+    bool locate(const QString& field, const QVariant& value);
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark b);
+    bool bookmarkValid(Bookmark b) const;
+
+    // Editing.
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    // Posts when editing, does nothing when browsing.
+    void checkBrowseMode();
+
+    // Client-side sort, e.g. "documentdate DESC, salesheetid DESC". Kept for
+    // later opens; an empty text keeps the order of the source.
+    void setSortedFields(const QString& spec);
+    const QString& sortedFields() const { return m_sortSpec; }
+
+    // Bound controls ignore changes while the counter is above zero and refresh
+    // once when it returns to zero.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
+
+    // Value access for views: any record, not only the current one.
+    QVariant valueAt(int row, int fieldIndex) const;
+    QString displayTextAt(int row, int fieldIndex) const;
+
+    // Events.
+    Handler beforeOpen, afterOpen, beforeInsert, onNewRecord, beforeEdit, beforePost, afterPost,
+        beforeCancel, afterCancel, beforeDelete, afterDelete, afterScroll, onCalcFields;
+
+    // The record buffer of the current record (used by Field).
+    QVariant currentValue(int fieldIndex) const;
+    void setCurrentValue(int fieldIndex, const QVariant& v);
+    QVariant oldValue(int fieldIndex) const;
+    bool isModified(int fieldIndex) const;
+
+signals:
+    // Rows were added, removed, reordered, or the dataset opened or closed.
+    void layoutReset();
+    // Values of one record changed.
+    void recordChanged(int row);
+    // The current record moved.
+    void scrolled(int row);
+    void stateChanged(db::DataSet::State state);
+
+protected:
+    struct Row {
+        QVector<QVariant> values;
+        Bookmark id = 0;
+    };
+    // Fetches all rows of the source; subclasses create fields when none are declared.
+    virtual std::vector<Row> fetchRows() = 0;
+    // Writes a posted record; for an insert the subclass may fill the key into values.
+    virtual void writeInsert(QVector<QVariant>& values) = 0;
+    virtual void writeUpdate(const QVector<QVariant>& values, const QVector<QVariant>& old,
+                             const std::vector<bool>& changed) = 0;
+    virtual void writeDelete(const QVector<QVariant>& values) = 0;
+    // Defaults of a new record (column defaults of the own table).
+    virtual void fillDefaults(QVector<QVariant>& values) { Q_UNUSED(values); }
+    // Checks before writing: required and sizes. Subclasses may add.
+    virtual void checkRecord(const QVector<QVariant>& values) const;
+
+    Bookmark nextBookmark() { return ++m_lastBookmark; }
+    // Drops every record, staying open.
+    void clearRows();
+    std::vector<std::unique_ptr<Field>> m_fields;
+    bool m_fieldsDeclared = false;
+
+private:
+    void setState(State s);
+    void scrollTo(int row, bool notify = true);
+    void calcFields();
+    void applySort();
+    void notifyLayout();
+    void notifyRecord(int row);
+    void notifyScroll();
+    void startNew(int position);
+    void requireActive() const;
+    void requireEditing() const;
+    int activeRow() const { return m_viewRow >= 0 ? m_viewRow : m_cur; }
+    template <class F> void withViewRow(int row, F&& f) const;
+    int compareRows(const Row& a, const Row& b, const std::vector<std::pair<int, bool>>& keys) const;
+
+    std::vector<Row> m_rows;      // the current record is edited in place
+    QVector<QVariant> m_original; // its values before edit, for cancel and changed columns
+    int m_cur = -1;
+    int m_insertRow = -1;         // row added by insert/append until posted
+    bool m_bof = true, m_eof = true;
+    State m_state = State::Inactive;
+    QString m_sortSpec;
+    int m_controlsDisabled = 0;
+    bool m_pendingRefresh = false;
+    bool m_inCalc = false;
+    mutable int m_viewRow = -1;   // a record other than the current one, while a view reads it
+    int m_curBeforeInsert = -1;
+    Bookmark m_lastBookmark = 0;
+};
+
+} // namespace db

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+
+// The one error type of the dataset layer and of the data module: it carries a
+// message meant for the user. Forms and the console catch it at their edge.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The server went away and the connection was reopened; what the caller was
+// doing was not repeated and must be started again by the user.
+class ConnectionLost : public Error {
+public:
+    using Error::Error;
+};
+
+// A unique index refused a row; the caller may turn it into its own message.
+class DuplicateKey : public Error {
+public:
+    using Error::Error;
+};
+
+} // namespace db

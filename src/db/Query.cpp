@@ -1,0 +1,263 @@
+#include "db/Query.h"
+
+#include "db/Texts.h"
+
+#include <QRegularExpression>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace db {
+
+namespace {
+
+FieldType typeOfColumn(const QMetaType& t)
+{
+    switch (t.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Double;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return FieldType::Date;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    default:
+        return FieldType::String;
+    }
+}
+
+FieldType typeOfDeclared(const ColumnInfo& c, FieldType fallback)
+{
+    const QString& t = c.type;
+    if (t.contains(QLatin1String("int")))
+        return c.primaryKey || t.contains(QLatin1String("big")) ? FieldType::Id
+             : (t == QLatin1String("tinyint") || t == QLatin1String("boolean")) ? FieldType::Boolean : FieldType::Integer;
+    if (t.contains(QLatin1String("double")) || t.contains(QLatin1String("real")) || t.contains(QLatin1String("float")) || t.contains(QLatin1String("decimal")))
+        return FieldType::Double;
+    if (t == QLatin1String("date") || t == QLatin1String("datetime"))
+        return FieldType::Date;
+    if (t.contains(QLatin1String("bool")))
+        return FieldType::Boolean;
+    if (t.contains(QLatin1String("text")))
+        return FieldType::Memo;
+    if (t.contains(QLatin1String("char")))
+        return FieldType::String;
+    return fallback;
+}
+
+} // namespace
+
+Query::Query(QObject* parent) : DataSet(parent) {}
+
+Query::Query(Connection* connection, QObject* parent) : DataSet(parent), m_conn(connection) {}
+
+Connection& Query::conn() const
+{
+    if (!m_conn)
+        throw Error(QStringLiteral("%1 nema vezu sa bazom.").arg(objectName()));
+    return *m_conn;
+}
+
+void Query::setSql(const QStringList& lines)
+{
+    if (isActive())
+        close();
+    m_sql = lines;
+    m_table.clear();
+    m_key.clear();
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    for (auto& p : m_params)
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
+            p.second = value;
+            return;
+        }
+    m_params.append({name, value});
+}
+
+QVariant Query::param(const QString& name) const
+{
+    for (const auto& p : m_params)
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+            return p.second;
+    return QVariant();
+}
+
+void Query::resolveTable()
+{
+    static const QRegularExpression from(QStringLiteral("\\bFROM\\s+`?([A-Za-z_][A-Za-z0-9_]*)`?"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = from.match(sqlText());
+    if (!m.hasMatch()) {
+        m_table.clear();
+        m_key.clear();
+        return;
+    }
+    m_table = m.captured(1).toLower();
+    m_key = conn().tableInfo(m_table).keyColumn;
+}
+
+bool Query::ownColumn(const Field& f) const
+{
+    if (f.kind() != FieldKind::Data || m_table.isEmpty())
+        return false;
+    return m_conn->tableInfo(m_table).column(f.name()) != nullptr;
+}
+
+int Query::keyIndex() const
+{
+    const Field* f = m_key.isEmpty() ? nullptr : findField(m_key);
+    return f ? f->index() : -1;
+}
+
+std::vector<DataSet::Row> Query::fetchRows()
+{
+    resolveTable();
+    QSqlQuery q = conn().exec(sqlText(), m_params, true);
+    const QSqlRecord rec = q.record();
+    const TableInfo* table = m_table.isEmpty() ? nullptr : &conn().tableInfo(m_table);
+
+    if (!m_fieldsDeclared && m_fields.empty()) {
+        for (int c = 0; c < rec.count(); ++c) {
+            FieldDef d;
+            d.name = rec.fieldName(c);
+            const ColumnInfo* col = table ? table->column(d.name) : nullptr;
+            d.type = col ? typeOfDeclared(*col, typeOfColumn(rec.field(c).metaType())) : typeOfColumn(rec.field(c).metaType());
+            d.kind = col ? FieldKind::Data : FieldKind::Joined;
+            d.size = col ? col->size : 0;
+            d.required = col && col->notNull && col->defaultValue.isNull() && !col->autoIncrement;
+            m_fields.push_back(std::make_unique<Field>(*this, d, int(m_fields.size())));
+        }
+    }
+
+    // Which result column feeds which field.
+    struct Feed {
+        int column;
+        int field;
+        FieldType type;
+    };
+    std::vector<Feed> feeds;
+    for (const auto& f : m_fields) {
+        if (f->kind() == FieldKind::Calculated)
+            continue;
+        const int c = rec.indexOf(f->name());
+        if (c < 0)
+            throw Error(QStringLiteral("Upit %1 ne vraća polje „%2“.").arg(objectName(), f->name()));
+        if (table && f->kind() == FieldKind::Data && f->size() == 0)
+            if (const ColumnInfo* col = table->column(f->name()))
+                f->def().size = col->size;
+        feeds.push_back({c, f->index(), f->type()});
+    }
+
+    std::vector<Row> rows;
+    const int n = fieldCount();
+    while (q.next()) {
+        Row r;
+        r.values.resize(n);
+        for (const Feed& fd : feeds) {
+            const QVariant v = q.value(fd.column);
+            if (v.isNull())
+                continue;
+            r.values[fd.field] = toFieldValue(v, fd.type);
+        }
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+void Query::fillDefaults(QVector<QVariant>& values)
+{
+    if (m_table.isEmpty())
+        resolveTable();
+    if (m_table.isEmpty())
+        return;
+    const TableInfo& t = conn().tableInfo(m_table);
+    for (const auto& f : m_fields) {
+        if (f->kind() != FieldKind::Data)
+            continue;
+        const ColumnInfo* c = t.column(f->name());
+        // Expressions such as current_timestamp() are the server's to fill.
+        if (c && !c->defaultValue.isNull() && !c->defaultValue.toString().contains(QLatin1Char('(')))
+            values[f->index()] = toFieldValue(c->defaultValue, f->type());
+    }
+}
+
+void Query::writeInsert(QVector<QVariant>& values)
+{
+    if (m_table.isEmpty())
+        throw Error(QStringLiteral("Upit %1 nema svoju tabelu za upis.").arg(objectName()));
+    QStringList cols, marks;
+    Params params;
+    const int key = keyIndex();
+    for (const auto& f : m_fields) {
+        if (!ownColumn(*f))
+            continue;
+        const QVariant& v = values[f->index()];
+        if (v.isNull())
+            continue;
+        cols << f->name();
+        marks << QStringLiteral(":p%1").arg(params.size());
+        params.append({QStringLiteral("p%1").arg(params.size()), v});
+    }
+    const QString sql = cols.isEmpty()
+        ? (conn().dialect() == Dialect::SQLite ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
+                                               : QStringLiteral("INSERT INTO %1 () VALUES ()").arg(m_table))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    QSqlQuery q = conn().exec(sql, params);
+    if (key >= 0 && values[key].isNull()) {
+        const QVariant id = q.lastInsertId();
+        if (id.isValid())
+            values[key] = QVariant(id.toLongLong());
+    }
+}
+
+void Query::writeUpdate(const QVector<QVariant>& values, const QVector<QVariant>& old, const std::vector<bool>& changed)
+{
+    const int key = keyIndex();
+    if (m_table.isEmpty() || key < 0)
+        throw Error(QStringLiteral("Upit %1 nema ključ za izmenu zapisa.").arg(objectName()));
+    QStringList sets;
+    Params params;
+    for (const auto& f : m_fields) {
+        if (!changed[size_t(f->index())] || !ownColumn(*f))
+            continue;
+        sets << QStringLiteral("%1 = :p%2").arg(f->name()).arg(params.size());
+        params.append({QStringLiteral("p%1").arg(params.size()), values[f->index()]});
+    }
+    if (sets.isEmpty())
+        return;
+    params.append({QStringLiteral("k"), old[key]});
+    const int n = conn().execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :k").arg(m_table, sets.join(QStringLiteral(", ")), m_key), params);
+    if (n == 0)
+        throw Error(texts::RecordChanged);
+}
+
+void Query::writeDelete(const QVector<QVariant>& values)
+{
+    const int key = keyIndex();
+    if (m_table.isEmpty() || key < 0)
+        throw Error(QStringLiteral("Upit %1 nema ključ za brisanje zapisa.").arg(objectName()));
+    conn().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(m_table, m_key), {{QStringLiteral("k"), values[key]}});
+}
+
+MemDataSet::MemDataSet(const QVector<FieldDef>& fields, QObject* parent) : DataSet(parent)
+{
+    for (const FieldDef& f : fields)
+        addField(f);
+    open();
+}
+
+void MemDataSet::emptyDataSet()
+{
+    clearRows();
+}
+
+} // namespace db

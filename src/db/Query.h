@@ -1,0 +1,84 @@
+#pragma once
+
+#include "db/Connection.h"
+#include "db/DataSet.h"
+
+namespace db {
+
+// A live dataset over one statement on a connection. The own table is the first
+// table after FROM; a post writes only its columns (only the changed ones on an
+// update), finds the row by its key alone, and reads an assigned key back.
+class Query : public DataSet {
+    Q_OBJECT
+public:
+    explicit Query(QObject* parent = nullptr);
+    explicit Query(Connection* connection, QObject* parent = nullptr);
+
+    void setConnection(Connection* c) { m_conn = c; }
+    Connection* connection() const { return m_conn; }
+
+    void setSql(const QStringList& lines);
+    void setSql(const QString& text) { setSql(QStringList{text}); }
+    QStringList sql() const { return m_sql; }
+    QString sqlText() const { return m_sql.join('\n'); }
+    void clearSql() { m_sql.clear(); }
+
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    void clearParams() { m_params.clear(); }
+
+    // The own table and its key, found when the statement is opened.
+    const QString& tableName() const { return m_table; }
+    const QString& keyField() const { return m_key; }
+
+protected:
+    std::vector<Row> fetchRows() override;
+    void writeInsert(QVector<QVariant>& values) override;
+    void writeUpdate(const QVector<QVariant>& values, const QVector<QVariant>& old,
+                     const std::vector<bool>& changed) override;
+    void writeDelete(const QVector<QVariant>& values) override;
+    void fillDefaults(QVector<QVariant>& values) override;
+
+private:
+    Connection& conn() const;
+    void resolveTable();
+    bool ownColumn(const Field& f) const;
+    int keyIndex() const;
+
+    Connection* m_conn = nullptr;
+    QStringList m_sql;
+    Params m_params;
+    QString m_table, m_key;
+};
+
+// A dataset held in memory with a fixed field list, open from creation on.
+class MemDataSet : public DataSet {
+    Q_OBJECT
+public:
+    explicit MemDataSet(const QVector<FieldDef>& fields, QObject* parent = nullptr);
+    // Removes every record, staying open.
+    void emptyDataSet();
+
+protected:
+    std::vector<Row> fetchRows() override { return {}; }
+    void writeInsert(QVector<QVariant>&) override {}
+    void writeUpdate(const QVector<QVariant>&, const QVector<QVariant>&, const std::vector<bool>&) override {}
+    void writeDelete(const QVector<QVariant>&) override {}
+};
+
+// What a control is bound to: a dataset, switchable at run time.
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSource(DataSet* ds = nullptr, QObject* parent = nullptr) : QObject(parent), m_ds(ds) {}
+    DataSet* dataSet() const { return m_ds; }
+    void setDataSet(DataSet* ds) { m_ds = ds; emit dataSetChanged(); }
+
+signals:
+    void dataSetChanged();
+
+private:
+    DataSet* m_ds;
+};
+
+} // namespace db

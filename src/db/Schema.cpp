@@ -1,0 +1,103 @@
+#include "db/Schema.h"
+
+#include <QStringList>
+
+namespace db {
+
+namespace {
+
+// Version 1 in one dialect-neutral text; the few words that differ are filled
+// in per dialect, so that both schemas stay one definition.
+const char* const v1[] = {
+    "CREATE TABLE settings (section VARCHAR(100) NOT NULL, ident VARCHAR(100) NOT NULL, value TEXT, "
+    "PRIMARY KEY (section, ident))",
+
+    "CREATE TABLE user (userid $ID, username VARCHAR(50) NOT NULL, firstname VARCHAR(50), lastname VARCHAR(50), "
+    "passwordhash VARCHAR(255))",
+    "CREATE UNIQUE INDEX user_username ON user (username)",
+    "CREATE TABLE userright (userid BIGINT NOT NULL, modulecode VARCHAR(10) NOT NULL, operation VARCHAR(30) NOT NULL, "
+    "PRIMARY KEY (userid, modulecode, operation), FOREIGN KEY (userid) REFERENCES user (userid) ON DELETE CASCADE)",
+
+    "CREATE TABLE partner (partnerid $ID, name VARCHAR(100) NOT NULL, address VARCHAR(200), zip VARCHAR(20), "
+    "city VARCHAR(50), code VARCHAR(20), number VARCHAR(30), email VARCHAR(100))",
+    "CREATE INDEX partner_name ON partner (name)",
+    "CREATE TABLE product (productid $ID, name VARCHAR(100) NOT NULL, price DOUBLE, tax DOUBLE, unit VARCHAR(10))",
+    "CREATE INDEX product_name ON product (name)",
+    "CREATE TABLE warehouse (warehouseid $ID, name VARCHAR(100) NOT NULL)",
+
+    "CREATE TABLE salesheet (salesheetid $ID, documentdate DATE NOT NULL, partnerid BIGINT NOT NULL, userid BIGINT NOT NULL, "
+    "comment VARCHAR(255), docname VARCHAR(50), advpayment DOUBLE, status VARCHAR(1) DEFAULT '0', closedby BIGINT)",
+    // Two workstations saving the same number at once: only one can win.
+    "CREATE UNIQUE INDEX salesheet_docname ON salesheet (docname)",
+    "CREATE INDEX salesheet_documentdate ON salesheet (documentdate)",
+    "CREATE INDEX salesheet_partnerid ON salesheet (partnerid)",
+    "CREATE INDEX salesheet_userid ON salesheet (userid)",
+    "CREATE INDEX salesheet_closedby ON salesheet (closedby)",
+
+    "CREATE TABLE salesheetitem (salesheetitemid $ID, salesheetid BIGINT NOT NULL, width DOUBLE NOT NULL, "
+    "height DOUBLE NOT NULL, quantity DOUBLE NOT NULL, productid BIGINT NOT NULL, price DOUBLE NOT NULL, "
+    "description VARCHAR(255), color VARCHAR(20), tax DOUBLE, "
+    "FOREIGN KEY (salesheetid) REFERENCES salesheet (salesheetid) ON DELETE CASCADE)",
+    "CREATE INDEX salesheetitem_salesheetid ON salesheetitem (salesheetid)",
+    "CREATE INDEX salesheetitem_productid ON salesheetitem (productid)",
+
+    "CREATE TABLE salesheetsubitem (salesheetsubitemid $ID, parentid BIGINT NOT NULL, productid BIGINT NOT NULL, "
+    "quantity DOUBLE NOT NULL, salesheetid BIGINT NOT NULL, formulaid BIGINT, "
+    "FOREIGN KEY (parentid) REFERENCES salesheetitem (salesheetitemid) ON DELETE CASCADE)",
+    "CREATE INDEX salesheetsubitem_parentid ON salesheetsubitem (parentid)",
+    "CREATE INDEX salesheetsubitem_salesheetid ON salesheetsubitem (salesheetid)",
+
+    "CREATE TABLE salesheetitemconstraint (productid BIGINT NOT NULL PRIMARY KEY, width DOUBLE, height DOUBLE, area DOUBLE)",
+    "CREATE TABLE salesheetitemmaterial (salesheetitemmaterialid $ID, parentid BIGINT NOT NULL, productid BIGINT, "
+    "formula VARCHAR(255), ask BOOLEAN NOT NULL DEFAULT 0, comment VARCHAR(200))",
+    "CREATE INDEX salesheetitemmaterial_parent ON salesheetitemmaterial (parentid, productid)",
+
+    "CREATE TABLE errand (errandid $ID, parentid BIGINT, comment VARCHAR(255), description TEXT, erranddate DATE NOT NULL, "
+    "errandtype VARCHAR(2) NOT NULL, number VARCHAR(30) NOT NULL, status VARCHAR(1) NOT NULL, userid BIGINT)",
+    "CREATE INDEX errand_type_date ON errand (errandtype, erranddate)",
+    "CREATE TABLE erranditem (erranditemid $ID, errandid BIGINT NOT NULL, erranditemtype VARCHAR(1) NOT NULL, "
+    "productid BIGINT NOT NULL, quantity DOUBLE NOT NULL, productname VARCHAR(100) NOT NULL, "
+    "FOREIGN KEY (errandid) REFERENCES errand (errandid) ON DELETE CASCADE)",
+    "CREATE INDEX erranditem_errandid ON erranditem (errandid)",
+};
+
+QString dialectText(const char* text, Dialect d)
+{
+    QString s = QString::fromUtf8(text);
+    if (d == Dialect::SQLite) {
+        s.replace(QLatin1String("$ID"), QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
+    } else {
+        s.replace(QLatin1String("$ID"), QLatin1String("BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY"));
+        if (s.startsWith(QLatin1String("CREATE TABLE")))
+            s += QLatin1String(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
+    }
+    return s;
+}
+
+} // namespace
+
+int Schema::version(Connection& c)
+{
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
+    const QVariant v = c.scalar(QStringLiteral("SELECT MAX(version) FROM schema_version"));
+    return v.isNull() ? 0 : v.toInt();
+}
+
+void Schema::migrate(Connection& c)
+{
+    const int have = version(c);
+    if (have > currentVersion)
+        throw Error(QStringLiteral("Baza je verzije %1, a program zna samo do verzije %2. Potreban je noviji program.")
+                        .arg(have).arg(currentVersion));
+    if (have >= 1)
+        return;
+    // MariaDB commits DDL on its own; the version row is written last, so a
+    // step that failed half-way is visible as an unmigrated database.
+    Connection::Transaction t(c, true);
+    for (const char* stmt : v1)
+        c.exec(dialectText(stmt, c.dialect()));
+    c.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (1)"));
+    t.commit();
+}
+
+} // namespace db
