@@ -1,0 +1,602 @@
+#include "db/DataSetModel.h"
+#include "db/Query.h"
+#include "db/Schema.h"
+#include "support/TestDatabase.h"
+
+#include <QLocale>
+#include <QSignalSpy>
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace db;
+
+namespace {
+
+// The sheet list as the module reads it: own columns, joined columns, and the
+// statement's own table found after FROM.
+const QStringList sheetSql = {
+    QStringLiteral("SELECT s.*, CONCAT(p.name, '') AS partnername, CONCAT(u.firstname, ' ', u.lastname) AS responsibleperson"),
+    QStringLiteral("FROM salesheet AS s"),
+    QStringLiteral("LEFT JOIN partner AS p ON s.partnerid = p.partnerid"),
+    QStringLiteral("LEFT JOIN user AS u ON s.userid = u.userid"),
+};
+
+void seedHosts(Connection& c)
+{
+    c.exec(QStringLiteral("INSERT INTO partner (partnerid, name) VALUES (1, 'Staklorez d.o.o.')"));
+    c.exec(QStringLiteral("INSERT INTO user (userid, username, firstname, lastname) VALUES (1, 'mira', 'Mira', 'Jovanović')"));
+}
+
+void addSheet(Connection& c, int id, const QString& date, const QString& name)
+{
+    c.exec(QStringLiteral("INSERT INTO salesheet (salesheetid, documentdate, partnerid, userid, docname, status) VALUES (:id, :d, 1, 1, :n, '0')"),
+           {{QStringLiteral("id"), id}, {QStringLiteral("d"), date}, {QStringLiteral("n"), name}});
+}
+
+std::unique_ptr<Query> sheetQuery(Connection& c)
+{
+    auto q = std::make_unique<Query>(&c);
+    q->setObjectName(QStringLiteral("SalesheetZQ"));
+    q->setSql(sheetSql);
+    return q;
+}
+
+} // namespace
+
+class TestDataSet : public QObject {
+    Q_OBJECT
+private slots:
+    void urls_data();
+    void urls();
+
+    void concatAndParameters_data() { TestDatabase::addBackends(); }
+    void concatAndParameters();
+    void transactionRollsBack_data() { TestDatabase::addBackends(); }
+    void transactionRollsBack();
+    void migrationIsIdempotentAndRefusesNewer_data() { TestDatabase::addBackends(); }
+    void migrationIsIdempotentAndRefusesNewer();
+    void idsOutsideInt32AreErrors_data() { TestDatabase::addBackends(); }
+    void idsOutsideInt32AreErrors();
+
+    void navigationAndBookmarks_data() { TestDatabase::addBackends(); }
+    void navigationAndBookmarks();
+    void appendFillsDefaultsAndReadsIdBack_data() { TestDatabase::addBackends(); }
+    void appendFillsDefaultsAndReadsIdBack();
+    void updateWritesOnlyChangedOwnColumns_data() { TestDatabase::addBackends(); }
+    void updateWritesOnlyChangedOwnColumns();
+    void refusedPostKeepsTheRow_data();
+    void refusedPostKeepsTheRow();
+    void duplicateNumberIsRefusedByIndex_data() { TestDatabase::addBackends(); }
+    void duplicateNumberIsRefusedByIndex();
+    void eventsRunInOrder_data() { TestDatabase::addBackends(); }
+    void eventsRunInOrder();
+    void newRecordRefusalAbandonsInsert_data() { TestDatabase::addBackends(); }
+    void newRecordRefusalAbandonsInsert();
+    void deleteAndCancel_data() { TestDatabase::addBackends(); }
+    void deleteAndCancel();
+    void clientSideSort_data() { TestDatabase::addBackends(); }
+    void clientSideSort();
+    void calculatedFields_data() { TestDatabase::addBackends(); }
+    void calculatedFields();
+    void connectionLossReopens();
+
+    void controlsCounterSuppressesSignals();
+    void displayFormats_data();
+    void displayFormats();
+    void modelEditsGoThroughPost_data() { TestDatabase::addBackends(); }
+    void modelEditsGoThroughPost();
+};
+
+void TestDataSet::urls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("roundTrip");
+    QTest::newRow("sqlite") << "sqlite:/tmp/a b.db" << true << "sqlite:/tmp/a b.db";
+    QTest::newRow("mysql with port") << "mysql://ana@db.local:3307/vindra" << true << "mysql://ana@db.local:3307/vindra";
+    QTest::newRow("mysql socket") << "mysql://root@localhost/v?socket=/run/m.sock" << true << "mysql://root@localhost/v?socket=/run/m.sock";
+    QTest::newRow("password in url refused") << "mysql://ana:secret@db/vindra" << false << "";
+    QTest::newRow("no database") << "mysql://ana@db/" << false << "";
+    QTest::newRow("unknown scheme") << "postgres://x/y" << false << "";
+    QTest::newRow("sqlite without path") << "sqlite:" << false << "";
+}
+
+void TestDataSet::urls()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, valid);
+    QFETCH(QString, roundTrip);
+    try {
+        const ConnectionUrl u = ConnectionUrl::parse(url);
+        QVERIFY(valid);
+        QCOMPARE(u.toString(), roundTrip);
+    } catch (const Error& e) {
+        QVERIFY2(!valid, qPrintable(e.message()));
+        QVERIFY(!e.message().contains(QLatin1String("secret")));
+    }
+}
+
+void TestDataSet::concatAndParameters()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    QCOMPARE(c.scalar(QStringLiteral("SELECT CONCAT('a', 'b', 'c')")).toString(), QStringLiteral("abc"));
+    QVERIFY(c.scalar(QStringLiteral("SELECT CONCAT('a', NULL)")).isNull());
+    // A value with quotes, a backslash and a colon stays a value.
+    const QString tricky = QStringLiteral("O'Brien \\ :x; DROP TABLE partner");
+    c.exec(QStringLiteral("INSERT INTO partner (name, city) VALUES (:n, ':n')"), {{QStringLiteral("n"), tricky}});
+    QCOMPARE(c.scalar(QStringLiteral("SELECT name FROM partner WHERE city = ':n'")).toString(), tricky);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM partner WHERE name = :n AND name = :n"), {{QStringLiteral("n"), tricky}}).toInt(), 1);
+    QVERIFY_THROWS_EXCEPTION(Error, c.exec(QStringLiteral("SELECT :missing")));
+    QVERIFY_THROWS_EXCEPTION(Error, c.exec(QStringLiteral("SELECT * FROM no_such_table")));
+}
+
+void TestDataSet::transactionRollsBack()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    try {
+        Connection::Transaction tr(c);
+        c.exec(QStringLiteral("INSERT INTO partner (name) VALUES ('A')"));
+        c.exec(QStringLiteral("INSERT INTO partner (no_column) VALUES ('B')"));
+        tr.commit();
+        QFAIL("the second statement must fail");
+    } catch (const Error&) {
+    }
+    QVERIFY(!c.inTransaction());
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM partner")).toInt(), 0);
+    {
+        Connection::Transaction tr(c);
+        c.exec(QStringLiteral("INSERT INTO partner (name) VALUES ('A')"));
+        tr.commit();
+    }
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM partner")).toInt(), 1);
+}
+
+void TestDataSet::migrationIsIdempotentAndRefusesNewer()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    QCOMPARE(Schema::version(c), Schema::currentVersion);
+    Schema::migrate(c);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), 1);
+    c.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (99)"));
+    try {
+        Schema::migrate(c);
+        QFAIL("a newer database must be refused");
+    } catch (const Error& e) {
+        QVERIFY(e.message().contains(QLatin1String("99")));
+    }
+    // The column default of the status shows in the schema.
+    QCOMPARE(c.tableInfo(QStringLiteral("salesheet")).column(QStringLiteral("status"))->defaultValue.toString(), QStringLiteral("0"));
+    QCOMPARE(c.tableInfo(QStringLiteral("salesheet")).column(QStringLiteral("docname"))->size, 50);
+}
+
+void TestDataSet::idsOutsideInt32AreErrors()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    c.exec(QStringLiteral("INSERT INTO salesheet (salesheetid, documentdate, partnerid, userid) VALUES (3000000000, '2024-01-01', 1, 1)"));
+    c.exec(QStringLiteral("INSERT INTO salesheet (salesheetid, documentdate, partnerid, userid) VALUES (2147483647, '2024-01-02', 1, 1)"));
+    auto q = sheetQuery(c);
+    q->setSortedFields(QStringLiteral("salesheetid"));
+    q->open();
+    QCOMPARE(q->field(QStringLiteral("salesheetid")).asInteger(), 2147483647);
+    QCOMPARE(q->field(QStringLiteral("salesheetid")).asLargeInt(), Q_INT64_C(2147483647));
+    q->next();
+    QCOMPARE(q->field(QStringLiteral("salesheetid")).asLargeInt(), Q_INT64_C(3000000000));
+    QVERIFY_THROWS_EXCEPTION(Error, q->field(QStringLiteral("salesheetid")).asInteger());
+}
+
+void TestDataSet::navigationAndBookmarks()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    auto q = sheetQuery(c);
+    q->open();
+    QVERIFY(q->isEmpty());
+    QVERIFY(q->bof() && q->eof());
+    q->close();
+    for (int i = 1; i <= 3; ++i)
+        addSheet(c, i, QStringLiteral("2024-03-0%1").arg(i), QStringLiteral("%1/24").arg(i));
+    q->setSortedFields(QStringLiteral("salesheetid"));
+    q->open();
+    QCOMPARE(q->recordCount(), 3);
+    QVERIFY(q->bof() && !q->eof());
+    q->prior();
+    QVERIFY(q->bof());
+    q->next();
+    q->next();
+    QCOMPARE(q->field(QStringLiteral("docname")).asString(), QStringLiteral("3/24"));
+    QVERIFY(!q->eof());
+    q->next();
+    QVERIFY(q->eof());
+    QCOMPARE(q->field(QStringLiteral("docname")).asString(), QStringLiteral("3/24"));
+    const auto b = q->bookmark();
+    q->first();
+    QCOMPARE(q->field(QStringLiteral("partnername")).asString(), QStringLiteral("Staklorez d.o.o."));
+    QCOMPARE(q->field(QStringLiteral("responsibleperson")).asString(), QStringLiteral("Mira Jovanović"));
+    QCOMPARE(q->field(QStringLiteral("documentdate")).asDate(), QDate(2024, 3, 1));
+    QVERIFY(q->gotoBookmark(b));
+    QCOMPARE(q->field(QStringLiteral("salesheetid")).asInteger(), 3);
+    QVERIFY(q->locate(QStringLiteral("docname"), QStringLiteral("2/24")));
+    QCOMPARE(q->recNo(), 1);
+    QVERIFY(!q->locate(QStringLiteral("docname"), QStringLiteral("9/24")));
+    QCOMPARE(q->recNo(), 1);
+    q->last();
+    QVERIFY(q->eof());
+    QCOMPARE(q->field(QStringLiteral("salesheetid")).asInteger(), 3);
+}
+
+void TestDataSet::appendFillsDefaultsAndReadsIdBack()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    addSheet(c, 7, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
+    auto q = sheetQuery(c);
+    q->open();
+    q->append();
+    QCOMPARE(q->state(), DataSet::State::Insert);
+    QCOMPARE(q->field(QStringLiteral("status")).asString(), QStringLiteral("0"));
+    QVERIFY(q->field(QStringLiteral("salesheetid")).isNull());
+    q->field(QStringLiteral("documentdate")).setValue(QDate(2024, 5, 6));
+    q->field(QStringLiteral("partnerid")).setValue(1);
+    q->field(QStringLiteral("userid")).setValue(1);
+    q->field(QStringLiteral("docname")).setValue(QStringLiteral("2/24"));
+    // A joined column changes what is shown, never what is stored.
+    q->field(QStringLiteral("responsibleperson")).setValue(QStringLiteral("Neko Drugi"));
+    q->post();
+    QCOMPARE(q->state(), DataSet::State::Browse);
+    const int id = q->field(QStringLiteral("salesheetid")).asInteger();
+    QVERIFY(id > 7);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT documentdate FROM salesheet WHERE salesheetid = :i"), {{QStringLiteral("i"), id}}).toDate(), QDate(2024, 5, 6));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT status FROM salesheet WHERE salesheetid = :i"), {{QStringLiteral("i"), id}}).toString(), QStringLiteral("0"));
+    QCOMPARE(q->field(QStringLiteral("responsibleperson")).asString(), QStringLiteral("Neko Drugi"));
+    q->refresh();
+    QVERIFY(q->locate(QStringLiteral("salesheetid"), id));
+    QCOMPARE(q->field(QStringLiteral("responsibleperson")).asString(), QStringLiteral("Mira Jovanović"));
+}
+
+void TestDataSet::updateWritesOnlyChangedOwnColumns()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
+    auto q = sheetQuery(c);
+    q->open();
+    // Another workstation changes the comment meanwhile; our edit of the advance
+    // payment must not write our stale comment back over it.
+    auto other = t.openAnother();
+    other->exec(QStringLiteral("UPDATE salesheet SET comment = 'drugi' WHERE salesheetid = 1"));
+    q->edit();
+    q->field(QStringLiteral("advpayment")).setValue(12.5);
+    q->post();
+    QCOMPARE(c.scalar(QStringLiteral("SELECT comment FROM salesheet WHERE salesheetid = 1")).toString(), QStringLiteral("drugi"));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT advpayment FROM salesheet WHERE salesheetid = 1")).toDouble(), 12.5);
+    // A row deleted by someone else is reported, not silently lost.
+    other->exec(QStringLiteral("DELETE FROM salesheet WHERE salesheetid = 1"));
+    q->edit();
+    q->field(QStringLiteral("advpayment")).setValue(1.0);
+    QVERIFY_THROWS_EXCEPTION(Error, q->post());
+    QCOMPARE(q->state(), DataSet::State::Edit);
+}
+
+void TestDataSet::refusedPostKeepsTheRow_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("message");
+    for (const QString b : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+        QTest::newRow(qPrintable(b + "/required date")) << b << "documentdate" << QVariant() << "Datum";
+        QTest::newRow(qPrintable(b + "/too long name")) << b << "docname" << QVariant(QString(51, QLatin1Char('x'))) << "50";
+    }
+}
+
+void TestDataSet::refusedPostKeepsTheRow()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, message);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    auto q = sheetQuery(c);
+    q->open();
+    q->field(QStringLiteral("documentdate")).def().label = QStringLiteral("Datum");
+    q->field(QStringLiteral("documentdate")).def().required = true;
+    q->append();
+    q->field(QStringLiteral("documentdate")).setValue(QDate(2024, 1, 1));
+    q->field(QStringLiteral("partnerid")).setValue(1);
+    q->field(QStringLiteral("userid")).setValue(1);
+    q->field(QStringLiteral("comment")).setValue(QStringLiteral("moj tekst"));
+    q->field(field).setValue(value);
+    try {
+        q->post();
+        QFAIL("post must be refused");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QCOMPARE(q->state(), DataSet::State::Insert);
+    QCOMPARE(q->field(QStringLiteral("comment")).asString(), QStringLiteral("moj tekst"));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheet")).toInt(), 0);
+}
+
+void TestDataSet::duplicateNumberIsRefusedByIndex()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
+    auto q = sheetQuery(c);
+    q->open();
+    q->append();
+    q->field(QStringLiteral("documentdate")).setValue(QDate(2024, 1, 2));
+    q->field(QStringLiteral("partnerid")).setValue(1);
+    q->field(QStringLiteral("userid")).setValue(1);
+    q->field(QStringLiteral("docname")).setValue(QStringLiteral("1/24"));
+    QVERIFY_THROWS_EXCEPTION(DuplicateKey, q->post());
+    QCOMPARE(q->state(), DataSet::State::Insert);
+    QCOMPARE(q->field(QStringLiteral("docname")).asString(), QStringLiteral("1/24"));
+}
+
+void TestDataSet::eventsRunInOrder()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
+    auto q = sheetQuery(c);
+    QStringList log;
+    q->onNewRecord = [&](DataSet& ds) { log << "new"; ds.field(QStringLiteral("documentdate")).setValue(QDate(2024, 2, 2)); };
+    q->beforePost = [&](DataSet& ds) { log << "beforePost:" + ds.field(QStringLiteral("docname")).asString(); };
+    q->afterPost = [&](DataSet& ds) { log << "afterPost:" + QString::number(ds.field(QStringLiteral("salesheetid")).isNull()); };
+    q->beforeDelete = [&](DataSet& ds) {
+        log << "beforeDelete";
+        if (ds.field(QStringLiteral("docname")).asString() == QLatin1String("1/24"))
+            throw Error(QStringLiteral("ne"));
+    };
+    q->open();
+    q->append();
+    QCOMPARE(q->field(QStringLiteral("documentdate")).asDate(), QDate(2024, 2, 2));
+    q->field(QStringLiteral("partnerid")).setValue(1);
+    q->field(QStringLiteral("userid")).setValue(1);
+    q->field(QStringLiteral("docname")).setValue(QStringLiteral("2/24"));
+    q->post();
+    QVERIFY(q->locate(QStringLiteral("docname"), QStringLiteral("1/24")));
+    QVERIFY_THROWS_EXCEPTION(Error, q->remove());
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheet")).toInt(), 2);
+    QCOMPARE(log, QStringList({"new", "beforePost:2/24", "afterPost:0", "beforeDelete"}));
+}
+
+void TestDataSet::newRecordRefusalAbandonsInsert()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
+    auto q = sheetQuery(c);
+    q->onNewRecord = [](DataSet&) { throw Error(QStringLiteral("nema modula")); };
+    q->open();
+    QVERIFY_THROWS_EXCEPTION(Error, q->append());
+    QCOMPARE(q->state(), DataSet::State::Browse);
+    QCOMPARE(q->recordCount(), 1);
+    QCOMPARE(q->field(QStringLiteral("docname")).asString(), QStringLiteral("1/24"));
+}
+
+void TestDataSet::deleteAndCancel()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    for (int i = 1; i <= 3; ++i)
+        addSheet(c, i, QStringLiteral("2024-01-0%1").arg(i), QStringLiteral("%1/24").arg(i));
+    auto q = sheetQuery(c);
+    q->setSortedFields(QStringLiteral("salesheetid"));
+    q->open();
+    q->setRecNo(1);
+    q->edit();
+    q->field(QStringLiteral("comment")).setValue(QStringLiteral("x"));
+    q->cancel();
+    QVERIFY(q->field(QStringLiteral("comment")).isNull());
+    q->append();
+    q->cancel();
+    QCOMPARE(q->recordCount(), 3);
+    QCOMPARE(q->recNo(), 1);
+    q->remove();
+    QCOMPARE(q->recordCount(), 2);
+    QCOMPARE(q->field(QStringLiteral("salesheetid")).asInteger(), 3);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheet WHERE salesheetid = 2")).toInt(), 0);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheet")).toInt(), 2);
+}
+
+void TestDataSet::clientSideSort()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    addSheet(c, 1, QStringLiteral("2024-01-05"), QStringLiteral("a"));
+    addSheet(c, 2, QStringLiteral("2024-02-01"), QStringLiteral("b"));
+    addSheet(c, 3, QStringLiteral("2024-01-05"), QStringLiteral("c"));
+    addSheet(c, 4, QStringLiteral("2023-12-31"), QStringLiteral("d"));
+    auto q = sheetQuery(c);
+    q->open();
+    q->setSortedFields(QStringLiteral("documentdate DESC, salesheetid DESC"));
+    QStringList order;
+    for (q->first(); !q->eof(); q->next())
+        order << q->field(QStringLiteral("docname")).asString();
+    QCOMPARE(order, QStringList({"b", "c", "a", "d"}));
+    q->close();
+    q->open();
+    q->first();
+    QCOMPARE(q->field(QStringLiteral("docname")).asString(), QStringLiteral("b"));
+}
+
+void TestDataSet::calculatedFields()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
+    c.exec(QStringLiteral("INSERT INTO product (productid, name, price) VALUES (5, 'Staklo 4mm', 10)"));
+    c.exec(QStringLiteral("INSERT INTO salesheetitem (salesheetid, width, height, quantity, productid, price) VALUES (1, 200, 150, 3, 5, 10)"));
+    c.exec(QStringLiteral("INSERT INTO salesheetitem (salesheetid, width, height, quantity, productid, price) VALUES (1, 100, 100, 1, 5, 10)"));
+    Query q(&c);
+    q.setSql(QStringList{QStringLiteral("SELECT si.*, CONCAT(p.name, '') AS productname FROM salesheetitem AS si"),
+                         QStringLiteral("LEFT JOIN product AS p ON si.productid = p.productid WHERE si.salesheetid = :iddocument")});
+    q.setParam(QStringLiteral("iddocument"), 1);
+    for (const char* n : {"salesheetitemid", "salesheetid", "width", "height", "quantity", "productid", "price", "description", "color", "tax"}) {
+        FieldDef d;
+        d.name = QString::fromLatin1(n);
+        d.type = QByteArray(n).endsWith("id") ? FieldType::Id : (QByteArray(n) == "description" || QByteArray(n) == "color" ? FieldType::String : FieldType::Double);
+        q.addField(d);
+    }
+    q.addField({QStringLiteral("productname"), FieldType::String, 100, QStringLiteral("Naziv"), {}, false, FieldKind::Joined});
+    q.addField({QStringLiteral("area"), FieldType::Double, 0, QStringLiteral("Površina"), QStringLiteral("0.00"), false, FieldKind::Calculated});
+    int calls = 0;
+    q.onCalcFields = [&](DataSet& ds) {
+        ++calls;
+        ds.field(QStringLiteral("area")).setValue(ds.field(QStringLiteral("width")).asDouble() * ds.field(QStringLiteral("height")).asDouble() / 10000);
+    };
+    q.setSortedFields(QStringLiteral("salesheetitemid"));
+    q.open();
+    QVERIFY(calls >= 2);
+    QCOMPARE(q.field(QStringLiteral("area")).asDouble(), 3.0);
+    QCOMPARE(q.displayTextAt(1, q.field(QStringLiteral("area")).index()), QLocale().toString(1.0, 'f', 2));
+    q.edit();
+    q.field(QStringLiteral("width")).setValue(100.0);
+    QCOMPARE(q.field(QStringLiteral("area")).asDouble(), 1.5);
+    q.post();
+    QCOMPARE(c.scalar(QStringLiteral("SELECT width FROM salesheetitem WHERE salesheetitemid = :i"), {{QStringLiteral("i"), q.field(QStringLiteral("salesheetitemid")).asInteger()}}).toDouble(), 100.0);
+    QCOMPARE(q.field(QStringLiteral("productname")).asString(), QStringLiteral("Staklo 4mm"));
+    // A calculated field is refused outside the calculation when browsing.
+    QVERIFY_THROWS_EXCEPTION(Error, q.field(QStringLiteral("width")).setValue(1.0));
+}
+
+void TestDataSet::connectionLossReopens()
+{
+    if (!qEnvironmentVariableIsSet("VINDRA_TEST_MARIADB"))
+        QSKIP("needs the private MariaDB server of ./test");
+    TestDatabase t(QStringLiteral("mariadb"));
+    Connection& c = t.connection();
+    const qint64 id = c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    t.openAnother()->exec(QStringLiteral("KILL %1").arg(id));
+    QVERIFY_THROWS_EXCEPTION(ConnectionLost, c.exec(QStringLiteral("SELECT 1")));
+    QVERIFY(c.isConnected());
+    QCOMPARE(c.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    // Inside a transaction nothing is run again: the transaction is gone as a whole.
+    c.exec(QStringLiteral("INSERT INTO partner (name) VALUES ('prvi')"));
+    {
+        Connection::Transaction tr(c);
+        c.exec(QStringLiteral("INSERT INTO partner (name) VALUES ('drugi')"));
+        t.openAnother()->exec(QStringLiteral("KILL %1").arg(c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        QVERIFY_THROWS_EXCEPTION(ConnectionLost, c.exec(QStringLiteral("INSERT INTO partner (name) VALUES ('treći')")));
+    }
+    QVERIFY(!c.inTransaction());
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM partner")).toInt(), 1);
+}
+
+void TestDataSet::controlsCounterSuppressesSignals()
+{
+    MemDataSet m({{QStringLiteral("n"), FieldType::Integer}});
+    for (int i = 0; i < 3; ++i) {
+        m.append();
+        m.field(QStringLiteral("n")).setValue(i);
+        m.post();
+    }
+    QSignalSpy scrolls(&m, &DataSet::scrolled);
+    QSignalSpy resets(&m, &DataSet::layoutReset);
+    m.disableControls();
+    m.disableControls();
+    m.first();
+    m.next();
+    m.enableControls();
+    QCOMPARE(scrolls.count(), 0);
+    m.enableControls();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(scrolls.count(), 1);
+    QCOMPARE(m.field(QStringLiteral("n")).asInteger(), 1);
+    m.emptyDataSet();
+    QVERIFY(m.isEmpty());
+    QVERIFY(m.isActive());
+}
+
+void TestDataSet::displayFormats_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two decimals C") << "C" << 1234.5 << "0.00" << "1234.50";
+    QTest::newRow("two decimals sr") << "sr_Latn_RS" << 1234.5 << "0.00" << "1234,50";
+    QTest::newRow("rounds") << "C" << 0.125 << "0.00" << "0.13";
+    QTest::newRow("optional decimals") << "C" << 2.5 << "0.###" << "2.5";
+    QTest::newRow("optional none") << "C" << 100.0 << "0.###" << "100";
+    QTest::newRow("optional three") << "sr_Latn_RS" << 0.1234 << "0.###" << "0,123";
+    QTest::newRow("negative zero") << "C" << -0.001 << "0.00" << "0.00";
+    QTest::newRow("negative") << "C" << -3.456 << "0.00" << "-3.46";
+}
+
+void TestDataSet::displayFormats()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    const QLocale saved;
+    QLocale::setDefault(QLocale(locale));
+    MemDataSet m({{QStringLiteral("x"), FieldType::Double, 0, {}, format}});
+    m.append();
+    m.field(QStringLiteral("x")).setValue(value);
+    m.post();
+    const QString shown = m.field(QStringLiteral("x")).displayText();
+    QLocale::setDefault(saved);
+    QCOMPARE(shown, text);
+}
+
+void TestDataSet::modelEditsGoThroughPost()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend);
+    Connection& c = t.connection();
+    seedHosts(c);
+    addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
+    auto q = sheetQuery(c);
+    int beforePosts = 0;
+    q->beforePost = [&](DataSet&) { ++beforePosts; };
+    q->open();
+    q->field(QStringLiteral("status")).onGetText = [](const Field& f, QString& text, bool display) {
+        text = display && f.asString() == QLatin1String("0") ? QStringLiteral("Otvoren") : QString();
+    };
+    DataSetModel model(q.get());
+    model.setColumns({QStringLiteral("docname"), QStringLiteral("status"), QStringLiteral("comment")});
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("docname"));
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Otvoren"));
+    QVERIFY(model.setData(model.index(0, 2), QStringLiteral("iz tabele")));
+    QCOMPARE(q->state(), DataSet::State::Edit);
+    q->post();
+    QCOMPARE(beforePosts, 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT comment FROM salesheet WHERE salesheetid = 1")).toString(), QStringLiteral("iz tabele"));
+}
+
+QTEST_MAIN(TestDataSet)
+#include "tst_dataset.moc"
