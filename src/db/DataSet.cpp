@@ -429,17 +429,23 @@ void DataSet::post()
         return;
     Row& row = m_rows[size_t(m_cur)];
     checkRecord(row.values);
-    if (m_state == State::Insert) {
-        writeInsert(row.values);
-    } else {
-        std::vector<bool> changed(size_t(fieldCount()), false);
-        bool any = false;
-        for (int i = 0; i < fieldCount(); ++i) {
-            changed[size_t(i)] = isModified(i);
-            any = any || (changed[size_t(i)] && fieldAt(i).kind() == FieldKind::Data);
+    try {
+        if (m_state == State::Insert) {
+            writeInsert(row.values);
+        } else {
+            std::vector<bool> changed(size_t(fieldCount()), false);
+            bool any = false;
+            for (int i = 0; i < fieldCount(); ++i) {
+                changed[size_t(i)] = isModified(i);
+                any = any || (changed[size_t(i)] && fieldAt(i).kind() == FieldKind::Data);
+            }
+            if (any)
+                writeUpdate(row.values, m_original, changed);
         }
-        if (any)
-            writeUpdate(row.values, m_original, changed);
+    } catch (const Error& e) {
+        if (onPostError)
+            onPostError(*this, e);
+        throw;
     }
     m_insertRow = -1;
     m_original.clear();
@@ -485,8 +491,13 @@ void DataSet::remove()
         cancel();
     if (isEmpty())
         throw Error(QStringLiteral("Nema zapisa za brisanje u %1.").arg(objectName()));
-    fire(beforeDelete, *this);
-    writeDelete(m_rows[size_t(m_cur)].values);
+    {
+        const auto scope = beginWrite();
+        fire(beforeDelete, *this);
+        writeDelete(m_rows[size_t(m_cur)].values);
+        if (scope)
+            scope->commit();
+    }
     m_rows.erase(m_rows.begin() + m_cur);
     if (m_cur >= recordCount())
         m_cur = recordCount() - 1;

@@ -88,6 +88,9 @@ public:
     // Events.
     Handler beforeOpen, afterOpen, beforeInsert, onNewRecord, beforeEdit, beforePost, afterPost,
         beforeCancel, afterCancel, beforeDelete, afterDelete, afterScroll, onCalcFields;
+    // Writing a posted record failed: the handler may raise a clearer error in
+    // its place; when it returns, the original error goes on.
+    std::function<void(DataSet&, const Error&)> onPostError;
 
     // The record buffer of the current record (used by Field).
     QVariant currentValue(int fieldIndex) const;
@@ -116,6 +119,14 @@ protected:
     virtual void writeUpdate(const QVector<QVariant>& values, const QVector<QVariant>& old,
                              const std::vector<bool>& changed) = 0;
     virtual void writeDelete(const QVector<QVariant>& values) = 0;
+    // A deletion and what its before-delete handler writes happen together or
+    // not at all: the scope is committed after the row's own delete.
+    class WriteScope {
+    public:
+        virtual ~WriteScope() = default;
+        virtual void commit() = 0;
+    };
+    virtual std::unique_ptr<WriteScope> beginWrite() { return nullptr; }
     // Defaults of a new record (column defaults of the own table).
     virtual void fillDefaults(QVector<QVariant>& values) { Q_UNUSED(values); }
     // Checks before writing: required and sizes. Subclasses may add.

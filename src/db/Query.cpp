@@ -248,6 +248,16 @@ void Query::writeDelete(const QVector<QVariant>& values)
     conn().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(m_table, m_key), {{QStringLiteral("k"), values[key]}});
 }
 
+std::unique_ptr<DataSet::WriteScope> Query::beginWrite()
+{
+    struct Scope : WriteScope {
+        explicit Scope(Connection& c) : transaction(c) {}
+        void commit() override { transaction.commit(); }
+        Connection::Transaction transaction;
+    };
+    return std::make_unique<Scope>(conn());
+}
+
 MemDataSet::MemDataSet(const QVector<FieldDef>& fields, QObject* parent) : DataSet(parent)
 {
     for (const FieldDef& f : fields)

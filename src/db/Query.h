@@ -38,6 +38,7 @@ protected:
                      const std::vector<bool>& changed) override;
     void writeDelete(const QVector<QVariant>& values) override;
     void fillDefaults(QVector<QVariant>& values) override;
+    std::unique_ptr<WriteScope> beginWrite() override;
 
 private:
     Connection& conn() const;

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "data/TItemConstraint.h"
+#include "db/Query.h"
+#include "host/TCustomDM.h"
+
+#include <QDate>
+#include <QPixmap>
+#include <QPointer>
+#include <QVector>
+#include <limits>
+
+class QWidget;
+
+// The sales sheet module's one data module: every query, data source and
+// in-memory dataset the forms and rules work on, the cached settings and the
+// sheet totals. The business rules live here, as operations and as handlers of
+// the datasets' events; the forms only call them.
+class TSalesheetDM : public host::TCustomDM {
+    Q_OBJECT
+public:
+    explicit TSalesheetDM(QObject* parent = nullptr);
+    ~TSalesheetDM() override;
+
+    // The select list and joins of the sheet list; the search panel adds its filter.
+    static QStringList SalesheetSelectLines();
+    static const QStringList& SalesheetItemSelectLines();
+
+    // Components, in declaration order.
+    db::Query* SalesheetZQ;
+    db::DataSource* SalesheetDS;
+    QVector<QPixmap> ImageList;
+    db::Query* SalesheetItemZQ;
+    db::DataSource* SalesheetItemDS;
+    db::Query* ConstraintZQ;
+    db::DataSource* ConstraintDS;
+    db::Query* MaterialZQ;
+    db::DataSource* MaterialDS;
+    db::MemDataSet* SaleSheetDocumentItemCDS;
+    db::MemDataSet* SaleSheetWorkErrandCDS;
+    db::Query* SubitemsZQ;
+    db::DataSource* SubitemsDS;
+    db::MemDataSet* SaleSheetDocumentCDS;
+    db::Query* ErrandZQ;
+    db::Query* ErrandItemZQ;
+
+    // Field objects, named after query and column.
+    db::Field *SalesheetZQsalesheetid, *SalesheetZQdocumentdate, *SalesheetZQpartnerid, *SalesheetZQuserid,
+        *SalesheetZQcomment, *SalesheetZQdocname, *SalesheetZQpartnername, *SalesheetZQpartneraddress,
+        *SalesheetZQpartnerzip, *SalesheetZQpartnercity, *SalesheetZQpartnercode, *SalesheetZQpartnernumber,
+        *SalesheetZQpartneremail, *SalesheetZQresponsibleperson, *SalesheetZQadvpayment, *SalesheetZQstatus,
+        *SalesheetZQclosedbyperson, *SalesheetZQclosedby;
+    db::Field *SalesheetItemZQsalesheetitemid, *SalesheetItemZQsalesheetid, *SalesheetItemZQwidth,
+        *SalesheetItemZQheight, *SalesheetItemZQquantity, *SalesheetItemZQproductid, *SalesheetItemZQprice,
+        *SalesheetItemZQdescription, *SalesheetItemZQproductname, *SalesheetItemZQarea, *SalesheetItemZQprice2,
+        *SalesheetItemZQcolor, *SalesheetItemZQtax, *SalesheetItemZQtaxedprice;
+    db::Field *ConstraintZQproductid, *ConstraintZQwidth, *ConstraintZQheight, *ConstraintZQarea, *ConstraintZQname;
+    db::Field *MaterialZQsalesheetitemmaterialid, *MaterialZQparentid, *MaterialZQproductid, *MaterialZQformula,
+        *MaterialZQmaterialname, *MaterialZQask, *MaterialZQcomment;
+    db::Field *SubitemsZQsalesheetsubitemid, *SubitemsZQparentid, *SubitemsZQproductid, *SubitemsZQquantity,
+        *SubitemsZQproductname, *SubitemsZQsalesheetid, *SubitemsZQformulaid;
+    db::Field *ErrandZQerrandid, *ErrandZQparentid, *ErrandZQcomment, *ErrandZQdescription, *ErrandZQerranddate,
+        *ErrandZQerrandtype, *ErrandZQnumber, *ErrandZQstatus, *ErrandZQuserid;
+    db::Field *ErrandItemZQerranditemid, *ErrandItemZQerrandid, *ErrandItemZQerranditemtype, *ErrandItemZQproductid,
+        *ErrandItemZQquantity, *ErrandItemZQproductname;
+
+    // Creation, validation, items of the current sheet.
+    void DataModuleCreate() override;
+    void CreateFieldValidations() override;
+    bool TestDocNameUnique(const db::Field& field) const;
+    void DocumentItemsOpen();
+
+    // Life cycle and rights.
+    void SalesheetZQNewRecord(db::DataSet& ds);
+    void SalesheetZQBeforeDelete(db::DataSet& ds);
+    void SalesheetZQstatusGetText(const db::Field& field, QString& text, bool displayText) const;
+    bool Can(const QString& moduleCode, const QString& right);
+
+    // Numbering and options.
+    QString GetDocNum(const QDate& date);
+    void LoadOptions();
+    void UnLoadOptions();
+    int GetDocCount(QChar periodLetter, const QDate& date);
+    QString GetErrandNum(const QString& errandType, const QDate& date);
+    int GetErrandCount(QChar periodLetter, const QString& errandType, const QDate& date);
+
+    // The formula language.
+    double ComputeFormula(const QString& formula, double width, double height, double area, double quantity) const;
+    QString ParseUpperCommand(const QString& text, double width, double height, double area, double quantity) const;
+    QString ParseCustRoundCommand(const QString& text, double width, double height, double area, double quantity) const;
+    QString ParseRangesCommand(const QString& text, double width, double height, double area, double quantity) const;
+
+    // Constraints and item calculations.
+    double GetArea(double width, double height) const;
+    int FindConstraintID(qint32 productId) const;
+    void FixItemConstraint(const TItemConstraint& constraint);
+    void SalesheetItemZQCalcFields(db::DataSet& ds);
+    double CalculateMaterialValue();
+    void ConstraintZQNewRecord(db::DataSet& ds);
+    void ConstraintZQBeforeDelete(db::DataSet& ds);
+
+    // Materials, sub-items and totals.
+    void MaterialZQNewRecord(db::DataSet& ds);
+    QString GetItemMaterialsFormula(qint32 parentProductId, qint32 materialProductId);
+    void SetItemMaterialsFormula(qint32 parentProductId, qint32 materialProductId, const QString& formula);
+    void PrepareSubitems();
+    void SalesheetZQAfterPost(db::DataSet& ds);
+    void SalesheetItemZQAfterPost(db::DataSet& ds);
+    void SalesheetItemZQBeforeDelete(db::DataSet& ds);
+    void AddSubItems(qint32 itemId);
+    void RemoveSubItems(qint32 itemId);
+    void ForceDetailSumRefresh();
+
+    // Errands and printing. MakeErrand answers whether an errand was written.
+    bool MakeErrand();
+    void PrepareZakljucnicaPrint();
+    void PrepareWorkOrderPrint();
+
+    // Cached settings and state, read by the forms.
+    QString DocNumFormat;
+    QString ErrNumFormat;
+    bool InItemCalc = false;
+    QPointer<QWidget> DetailWindow;
+    double TotalAmount = std::numeric_limits<double>::quiet_NaN();
+    double AmountDue = std::numeric_limits<double>::quiet_NaN();
+    double TotalWithTax = std::numeric_limits<double>::quiet_NaN();
+    qint32 WarehouseID = 0;
+
+private:
+    void createComponents();
+    void wireEvents();
+};
+
+// The window message that asks the open detail form to show the totals again
+// and lock or unlock itself.
+inline constexpr int WM_SALESHEET_REFRESH = 1024 + 50;
+
+// The module-wide instance, created when the module is loaded.
+extern TSalesheetDM* SalesheetDM;
+// The product constraints, filled by LoadOptions and emptied by UnLoadOptions.
+extern TItemConstraintList ItemConstraints;

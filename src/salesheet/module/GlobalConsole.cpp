@@ -1,0 +1,3 @@
+#include "module/GlobalConsole.h"
+
+host::ComPtr<host::IConsole> GlobalConsole;
