@@ -119,7 +119,7 @@ void TestDataSet::urls()
 void TestDataSet::concatAndParameters()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     QCOMPARE(c.scalar(QStringLiteral("SELECT CONCAT('a', 'b', 'c')")).toString(), QStringLiteral("abc"));
     QVERIFY(c.scalar(QStringLiteral("SELECT CONCAT('a', NULL)")).isNull());
@@ -135,7 +135,7 @@ void TestDataSet::concatAndParameters()
 void TestDataSet::transactionRollsBack()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     try {
         Connection::Transaction tr(c);
@@ -158,7 +158,7 @@ void TestDataSet::transactionRollsBack()
 void TestDataSet::migrationIsIdempotentAndRefusesNewer()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     QCOMPARE(Schema::version(c), Schema::currentVersion);
     Schema::migrate(c);
@@ -178,7 +178,7 @@ void TestDataSet::migrationIsIdempotentAndRefusesNewer()
 void TestDataSet::idsOutsideInt32AreErrors()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     c.exec(QStringLiteral("INSERT INTO salesheet (salesheetid, documentdate, partnerid, userid) VALUES (3000000000, '2024-01-01', 1, 1)"));
@@ -196,7 +196,7 @@ void TestDataSet::idsOutsideInt32AreErrors()
 void TestDataSet::navigationAndBookmarks()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     auto q = sheetQuery(c);
@@ -238,7 +238,7 @@ void TestDataSet::navigationAndBookmarks()
 void TestDataSet::appendFillsDefaultsAndReadsIdBack()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     addSheet(c, 7, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
@@ -269,7 +269,7 @@ void TestDataSet::appendFillsDefaultsAndReadsIdBack()
 void TestDataSet::updateWritesOnlyChangedOwnColumns()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
@@ -298,7 +298,7 @@ void TestDataSet::refusedPostKeepsTheRow_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("message");
-    for (const QString b : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
+    for (const QString& b : {QStringLiteral("sqlite"), QStringLiteral("mariadb")}) {
         QTest::newRow(qPrintable(b + "/required date")) << b << "documentdate" << QVariant() << "Datum";
         QTest::newRow(qPrintable(b + "/too long name")) << b << "docname" << QVariant(QString(51, QLatin1Char('x'))) << "50";
     }
@@ -310,7 +310,7 @@ void TestDataSet::refusedPostKeepsTheRow()
     QFETCH(QString, field);
     QFETCH(QVariant, value);
     QFETCH(QString, message);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     auto q = sheetQuery(c);
@@ -337,7 +337,7 @@ void TestDataSet::refusedPostKeepsTheRow()
 void TestDataSet::duplicateNumberIsRefusedByIndex()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
@@ -356,7 +356,7 @@ void TestDataSet::duplicateNumberIsRefusedByIndex()
 void TestDataSet::eventsRunInOrder()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
@@ -386,7 +386,7 @@ void TestDataSet::eventsRunInOrder()
 void TestDataSet::newRecordRefusalAbandonsInsert()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
@@ -402,7 +402,7 @@ void TestDataSet::newRecordRefusalAbandonsInsert()
 void TestDataSet::deleteAndCancel()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     for (int i = 1; i <= 3; ++i)
@@ -429,7 +429,7 @@ void TestDataSet::deleteAndCancel()
 void TestDataSet::clientSideSort()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     addSheet(c, 1, QStringLiteral("2024-01-05"), QStringLiteral("a"));
@@ -452,7 +452,7 @@ void TestDataSet::clientSideSort()
 void TestDataSet::calculatedFields()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
@@ -495,7 +495,7 @@ void TestDataSet::connectionLossReopens()
 {
     if (!qEnvironmentVariableIsSet("VINDRA_TEST_MARIADB"))
         QSKIP("needs the private MariaDB server of ./test");
-    TestDatabase t(QStringLiteral("mariadb"));
+    TestDatabase t(QStringLiteral("mariadb"), true);
     Connection& c = t.connection();
     const qint64 id = c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
     t.openAnother()->exec(QStringLiteral("KILL %1").arg(id));
@@ -575,7 +575,7 @@ void TestDataSet::displayFormats()
 void TestDataSet::modelEditsGoThroughPost()
 {
     QFETCH(QString, backend);
-    TestDatabase t(backend);
+    TestDatabase t(backend, true);
     Connection& c = t.connection();
     seedHosts(c);
     addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));

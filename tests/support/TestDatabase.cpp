@@ -1,5 +1,7 @@
 #include "support/TestDatabase.h"
 
+#include "db/Schema.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -15,7 +17,7 @@ QString password()
 
 } // namespace
 
-TestDatabase::TestDatabase(const QString& backend)
+TestDatabase::TestDatabase(const QString& backend, bool withSchema)
 {
     try {
         if (backend == QLatin1String("sqlite"))
@@ -24,6 +26,8 @@ TestDatabase::TestDatabase(const QString& backend)
             openMariaDb();
         else
             m_error = QStringLiteral("unknown backend '%1'").arg(backend);
+        if (m_conn && withSchema)
+            db::Schema::migrate(*m_conn);
     } catch (const db::Error& e) {
         m_conn.reset();
         m_error = QStringLiteral("%1: %2").arg(backend, e.message());
@@ -100,4 +104,9 @@ void TestDatabase::addBackends()
     QTest::addColumn<QString>("backend");
     for (const QString& b : backends())
         QTest::newRow(qPrintable(b)) << b;
+}
+
+std::unique_ptr<db::Connection> TestDatabase::openAnother() const
+{
+    return db::Connection::open(m_url, password());
 }

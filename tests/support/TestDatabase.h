@@ -16,7 +16,8 @@
 //     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
 class TestDatabase {
 public:
-    explicit TestDatabase(const QString& backend);
+    // withSchema: install the application's schema (db::Schema::migrate).
+    explicit TestDatabase(const QString& backend, bool withSchema = false);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -26,6 +27,8 @@ public:
     db::Connection& connection() const { return *m_conn; }
     // The URL of the database, for a second connection to it.
     const QString& url() const { return m_url; }
+    // A second connection to the same database, as another workstation has.
+    std::unique_ptr<db::Connection> openAnother() const;
 
     // The backends a database test runs on: "sqlite", and "mariadb" unless
     // VINDRA_TEST_SQLITE_ONLY=1. Without VINDRA_TEST_MARIADB the mariadb row is

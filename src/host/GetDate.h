@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDate>
+#include <functional>
+
+namespace host {
+
+// A modal calendar opened on `date`; true when a date was chosen, which is then
+// in `date`. Cancelling leaves it as it was. Goes through the handler when
+// one is set, so that tests answer without a modal loop.
+bool GetDate(QDate& date);
+
+using GetDateHandler = std::function<bool(QDate& date)>;
+// Replaces the handler (an empty one restores the real dialog) and answers the
+// one it replaces.
+GetDateHandler SetGetDateHandler(GetDateHandler handler);
+
+} // namespace host

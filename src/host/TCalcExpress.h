@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+// The host's arithmetic evaluator: init with an expression, then calc. Numbers
+// are read with "." as the decimal point whatever the user's regional settings.
+// An empty or blank expression is worth 0. A failure (a text it cannot read, a
+// result that is not a finite number, a text with more than one result such as
+// the decimal comma "1,5") raises db::Error naming what went wrong and where.
+class TCalcExpress {
+public:
+    TCalcExpress();
+    ~TCalcExpress();
+    TCalcExpress(const TCalcExpress&) = delete;
+    TCalcExpress& operator=(const TCalcExpress&) = delete;
+
+    // variables names the expression's variables; calc binds its arguments to
+    // them in this order.
+    void init(const QString& expr, const QStringList& variables = {});
+    long double calc(const QVector<double>& args = {});
+
+private:
+    struct Parser;
+    std::unique_ptr<Parser> m_parser;
+    QString m_expr;
+    QStringList m_variables;
+};
