@@ -1,3 +1,4 @@
+#include "data/NumberCommand.h"
 #include "data/SalesheetDMUnit.h"
 #include "host/HostTexts.h"
 #include "host/TDBIniFile.h"
@@ -50,6 +51,8 @@ private slots:
     void docNumFromStoredFormat();
     void loadAndUnloadOptions_data() { TestDatabase::addBackends(); }
     void loadAndUnloadOptions();
+    void numberCommand_data();
+    void numberCommand();
 };
 
 namespace {
@@ -514,6 +517,42 @@ void TestSalesheetDM::loadAndUnloadOptions()
     f.dm->UnLoadOptions();
     QVERIFY(ItemConstraints.empty());
     QCOMPARE(f.dm->WarehouseID, 7);
+}
+
+void TestSalesheetDM::numberCommand_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    // Stored: two sheets in 2024 (one in March), one errand "R" in 2024; the
+    // stored sheet format counts per month.
+    QTest::newRow("stored format") << QStringList{"--date", "2024-03-15"} << 0 << "002-03/24\n";
+    QTest::newRow("other month") << QStringList{"--date", "2024-05-01"} << 0 << "001-05/24\n";
+    QTest::newRow("format tried") << QStringList{"--date", "2024-03-15", "--format", "{g}{g}{g}/yy"} << 0 << "003/24\n";
+    QTest::newRow("errand default format") << QStringList{"--errand", "--date", "2024-07-01"} << 0 << "002/24\n";
+    QTest::newRow("no counter token") << QStringList{"--date", "2024-03-15", "--format", "yy/mm"} << 0 << "\n";
+    QTest::newRow("bad date") << QStringList{"--date", "15.03.2024"} << 2 << "";
+    QTest::newRow("unknown option") << QStringList{"--now"} << 2 << "";
+}
+
+void TestSalesheetDM::numberCommand()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    ModuleFixture f(QStringLiteral("sqlite"));
+    f.addSheet(QStringLiteral("a"), QDate(2024, 3, 1));
+    f.addSheet(QStringLiteral("b"), QDate(2024, 1, 9));
+    f.connection().exec(QStringLiteral("INSERT INTO errand (erranddate, errandtype, number, status) VALUES ('2024-02-01', 'R', '001/24', 'p')"));
+    host::TDBIniFile(f.connection()).WriteString(QStringLiteral("Document"), QStringLiteral("DocNumFmt"), QStringLiteral("{m}{m}{m}-mm/yy"));
+    QString printed, errors;
+    QTextStream o(&printed), e(&errors);
+    QCOMPARE(runNumberCommand(args, o, e), code);
+    o.flush();
+    e.flush();
+    QCOMPARE(printed, out);
+    QCOMPARE(errors.isEmpty(), code == 0);
+    QVERIFY(ItemConstraints.empty());
 }
 
 QTEST_MAIN(TestSalesheetDM)
