@@ -48,9 +48,10 @@ bool isDuplicate(const QSqlError& e)
         && e.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive);
 }
 
-// Turns `:name` placeholders outside quoted literals into `?` and lists the names
-// in order; the drivers then bind positionally the same way on both backends.
-QString positional(const QString& sql, QStringList& names)
+} // namespace
+
+// The drivers then bind positionally the same way on both backends.
+QString positionalSql(const QString& sql, QStringList& names)
 {
     QString out;
     out.reserve(sql.size());
@@ -85,7 +86,7 @@ QString positional(const QString& sql, QStringList& names)
     return out;
 }
 
-QVariant bindable(const QVariant& v)
+QVariant bindableValue(const QVariant& v)
 {
     // Dates are stored as yyyy-mm-dd on both backends' text forms.
     if (v.typeId() == QMetaType::QDate)
@@ -95,7 +96,13 @@ QVariant bindable(const QVariant& v)
     return v;
 }
 
-} // namespace
+const QVariant& paramValue(const Params& params, const QString& name)
+{
+    auto it = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p.first.compare(name, Qt::CaseInsensitive) == 0; });
+    if (it == params.end())
+        throw Error(QStringLiteral("Parametar :%1 nema vrednost.").arg(name));
+    return it->second;
+}
 
 const ColumnInfo* TableInfo::column(const QString& n) const
 {
@@ -218,10 +225,17 @@ void Connection::disconnect()
     m_transactionDepth = 0;
 }
 
+void* Connection::nativeHandle()
+{
+    if (!m_db.isOpen())
+        connect();
+    const QVariant handle = m_db.driver()->handle();
+    return *static_cast<void* const*>(handle.data());
+}
+
 void Connection::registerSqliteFunctions()
 {
-    const QVariant handle = m_db.driver()->handle();
-    auto* h = *static_cast<sqlite3* const*>(handle.data());
+    auto* h = static_cast<sqlite3*>(nativeHandle());
     if (!h || sqlite3_create_function(h, "CONCAT", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteConcat, nullptr, nullptr) != SQLITE_OK)
         throw Error(QStringLiteral("SQLite: funkcija CONCAT nije registrovana."));
 }
@@ -251,7 +265,7 @@ QSqlQuery Connection::exec(const QString& sql, const Params& params, bool forwar
     if (!m_db.isOpen())
         connect();
     QStringList names;
-    const QString text = positional(sql, names);
+    const QString text = positionalSql(sql, names);
     QSqlQuery q(m_db);
     q.setForwardOnly(forwardOnly);
     ++m_statements;
@@ -262,12 +276,8 @@ QSqlQuery Connection::exec(const QString& sql, const Params& params, bool forwar
     }
     if (!q.prepare(text))
         fail(q.lastError(), sql);
-    for (const QString& n : names) {
-        auto it = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p.first.compare(n, Qt::CaseInsensitive) == 0; });
-        if (it == params.end())
-            throw Error(QStringLiteral("Parametar :%1 nema vrednost.").arg(n));
-        q.addBindValue(bindable(it->second));
-    }
+    for (const QString& n : names)
+        q.addBindValue(bindableValue(paramValue(params, n)));
     if (!q.exec())
         fail(q.lastError(), sql);
     return q;

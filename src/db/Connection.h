@@ -78,6 +78,9 @@ public:
     QSqlDatabase& database() { return m_db; }
     // Number of statements sent so far (benchmarks count them).
     qint64 statementCount() const { return m_statements; }
+    void countStatement() { ++m_statements; }
+    // The driver's own handle (sqlite3* on SQLite), opened first.
+    void* nativeHandle();
 
     class Transaction {
     public:
@@ -106,6 +109,14 @@ private:
     int m_transactionDepth = 0;
     qint64 m_statements = 0;
 };
+
+// The statement with `:name` placeholders outside quoted literals turned into
+// `?`; names receives the placeholders' names in order.
+QString positionalSql(const QString& sql, QStringList& names);
+// A parameter value as the drivers bind it (dates as yyyy-mm-dd).
+QVariant bindableValue(const QVariant& v);
+// The value of a named parameter; raises db::Error when it has none.
+const QVariant& paramValue(const Params& params, const QString& name);
 
 // Checked narrowing of an id read from a 64-bit column to the 32-bit integer the
 // module works with; a value outside that range is an error, never truncated.

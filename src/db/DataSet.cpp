@@ -90,10 +90,8 @@ void DataSet::open()
         return;
     fire(beforeOpen, *this);
     std::vector<Row> rows = fetchRows();
-    for (Row& r : rows) {
-        r.values.resize(fieldCount());
+    for (Row& r : rows)
         r.id = nextBookmark();
-    }
     m_rows = std::move(rows);
     m_cur = m_rows.empty() ? -1 : 0;
     m_bof = true;
@@ -115,6 +113,8 @@ void DataSet::close()
         return;
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_original = Record();
+    m_pool.clear();
     m_cur = -1;
     m_insertRow = -1;
     m_bof = m_eof = true;
@@ -128,6 +128,7 @@ void DataSet::clearRows()
     if (isEditing())
         cancel();
     m_rows.clear();
+    m_pool.clear();
     m_cur = -1;
     m_bof = m_eof = true;
     notifyLayout();
@@ -137,16 +138,14 @@ void DataSet::refresh()
 {
     requireActive();
     checkBrowseMode();
-    const int row = m_cur;
-    QVector<QVariant> key;
-    if (row >= 0)
-        key = m_rows[size_t(row)].values;
+    // Back to the same record, told by its first field (the key of every
+    // dataset of the module).
+    const QVariant id = m_cur >= 0 ? m_rows[size_t(m_cur)].values.value(0) : QVariant();
     m_rows.clear();
+    m_pool.clear();
     setState(State::Inactive);
     open();
-    // Back to the same record: the first field that is a key or the whole row.
-    if (!key.isEmpty() && !isEmpty() && fieldCount() > 0) {
-        const QVariant id = key.value(0);
+    if (!id.isNull()) {
         for (int r = 0; r < recordCount(); ++r)
             if (compareValues(m_rows[size_t(r)].values.value(0), id) == 0) {
                 scrollTo(r);
@@ -184,8 +183,7 @@ void DataSet::setCurrentValue(int i, const QVariant& v)
         throw Error(QStringLiteral("Nema tekućeg zapisa u %1.").arg(objectName()));
     if (!m_inCalc && !isEditing())
         throw Error(texts::NotEditing + QLatin1Char(' ') + objectName());
-    QVariant& slot = m_rows[size_t(r)].values[i];
-    slot = v;
+    m_rows[size_t(r)].values.set(i, v);
     if (m_inCalc)
         return;
     // A changed value shows at once in the other fields computed from it.
@@ -207,7 +205,7 @@ bool DataSet::isModified(int i) const
         return !currentValue(i).isNull();
     if (m_state != State::Edit)
         return false;
-    const QVariant& a = m_original.value(i);
+    const QVariant a = m_original.value(i);
     const QVariant b = currentValue(i);
     return a.isNull() != b.isNull() || (!a.isNull() && compareValues(a, b) != 0);
 }
@@ -237,7 +235,7 @@ void DataSet::calcFields()
         return;
     for (const auto& f : m_fields)
         if (f->kind() == FieldKind::Calculated)
-            m_rows[size_t(r)].values[f->index()] = QVariant();
+            m_rows[size_t(r)].values.set(f->index(), QVariant());
     m_inCalc = true;
     try {
         onCalcFields(*this);
@@ -321,7 +319,7 @@ bool DataSet::locate(const QString& name, const QVariant& value)
     const int i = field(name).index();
     const QVariant v = toFieldValue(value, fieldAt(i).type());
     for (int r = 0; r < recordCount(); ++r) {
-        const QVariant& x = m_rows[size_t(r)].values[i];
+        const QVariant x = m_rows[size_t(r)].values.value(i);
         if (x.isNull() == v.isNull() && (v.isNull() || compareValues(x, v) == 0)) {
             m_bof = m_eof = false;
             scrollTo(r);
@@ -359,10 +357,11 @@ void DataSet::startNew(int position)
     requireActive();
     checkBrowseMode();
     fire(beforeInsert, *this);
-    Row row;
-    row.values.resize(fieldCount());
+    Row row = newRow();
     row.id = nextBookmark();
-    fillDefaults(row.values);
+    QVector<QVariant> defaults(fieldCount());
+    fillDefaults(defaults);
+    row.values.assign(defaults);
     m_curBeforeInsert = m_cur;
     position = std::clamp(position, 0, recordCount());
     m_rows.insert(m_rows.begin() + position, std::move(row));
@@ -428,10 +427,13 @@ void DataSet::post()
     if (!isEditing())
         return;
     Row& row = m_rows[size_t(m_cur)];
-    checkRecord(row.values);
+    QVector<QVariant> values = row.values.toVector();
+    checkRecord(values);
     try {
         if (m_state == State::Insert) {
-            writeInsert(row.values);
+            writeInsert(values);
+            // The key the database assigned.
+            row.values.assign(values);
         } else {
             std::vector<bool> changed(size_t(fieldCount()), false);
             bool any = false;
@@ -440,7 +442,7 @@ void DataSet::post()
                 any = any || (changed[size_t(i)] && fieldAt(i).kind() == FieldKind::Data);
             }
             if (any)
-                writeUpdate(row.values, m_original, changed);
+                writeUpdate(values, m_original.toVector(), changed);
         }
     } catch (const Error& e) {
         if (onPostError)
@@ -448,7 +450,7 @@ void DataSet::post()
         throw;
     }
     m_insertRow = -1;
-    m_original.clear();
+    m_original = Record();
     setState(State::Browse);
     calcFields();
     notifyRecord(m_cur);
@@ -472,7 +474,7 @@ void DataSet::cancel()
         notifyLayout();
     } else {
         m_rows[size_t(m_cur)].values = m_original;
-        m_original.clear();
+        m_original = Record();
         setState(State::Browse);
         calcFields();
         notifyRecord(m_cur);
@@ -494,7 +496,7 @@ void DataSet::remove()
     {
         const auto scope = beginWrite();
         fire(beforeDelete, *this);
-        writeDelete(m_rows[size_t(m_cur)].values);
+        writeDelete(m_rows[size_t(m_cur)].values.toVector());
         if (scope)
             scope->commit();
     }
@@ -515,10 +517,10 @@ void DataSet::checkBrowseMode()
         post();
 }
 
-int DataSet::compareRows(const Row& a, const Row& b, const std::vector<std::pair<int, bool>>& keys) const
+int DataSet::compareRows(const Row& a, const Row& b, const std::vector<std::pair<int, bool>>& keys)
 {
     for (const auto& [i, desc] : keys) {
-        const int c = compareValues(a.values[i], b.values[i]);
+        const int c = Record::compare(a.values, b.values, i);
         if (c != 0)
             return desc ? -c : c;
     }

@@ -2,6 +2,7 @@
 
 #include "db/Error.h"
 #include "db/Field.h"
+#include "db/Record.h"
 
 #include <QObject>
 #include <QStringList>
@@ -109,9 +110,11 @@ signals:
 
 protected:
     struct Row {
-        QVector<QVariant> values;
+        Record values;
         Bookmark id = 0;
     };
+    // An empty record of this dataset's fields.
+    Row newRow() { return Row{Record(&m_pool, fieldCount()), 0}; }
     // Fetches all rows of the source; subclasses create fields when none are declared.
     virtual std::vector<Row> fetchRows() = 0;
     // Writes a posted record; for an insert the subclass may fill the key into values.
@@ -151,10 +154,11 @@ private:
     void requireEditing() const;
     int activeRow() const { return m_viewRow >= 0 ? m_viewRow : m_cur; }
     template <class F> void withViewRow(int row, F&& f) const;
-    int compareRows(const Row& a, const Row& b, const std::vector<std::pair<int, bool>>& keys) const;
+    static int compareRows(const Row& a, const Row& b, const std::vector<std::pair<int, bool>>& keys);
 
+    StringPool m_pool;
     std::vector<Row> m_rows;      // the current record is edited in place
-    QVector<QVariant> m_original; // its values before edit, for cancel and changed columns
+    Record m_original;            // its values before edit, for cancel and changed columns
     int m_cur = -1;
     int m_insertRow = -1;         // row added by insert/append until posted
     bool m_bof = true, m_eof = true;

@@ -1,5 +1,6 @@
 #include "db/Query.h"
 
+#include "db/RowCursor.h"
 #include "db/Texts.h"
 
 #include <QRegularExpression>
@@ -9,29 +10,6 @@
 namespace db {
 
 namespace {
-
-FieldType typeOfColumn(const QMetaType& t)
-{
-    switch (t.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return FieldType::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FieldType::Double;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return FieldType::Date;
-    case QMetaType::Bool:
-        return FieldType::Boolean;
-    default:
-        return FieldType::String;
-    }
-}
 
 FieldType typeOfDeclared(const ColumnInfo& c, FieldType fallback)
 {
@@ -121,16 +99,21 @@ int Query::keyIndex() const
 std::vector<DataSet::Row> Query::fetchRows()
 {
     resolveTable();
-    QSqlQuery q = conn().exec(sqlText(), m_params, true);
-    const QSqlRecord rec = q.record();
+    const auto cursor = RowCursor::open(conn(), sqlText(), m_params);
     const TableInfo* table = m_table.isEmpty() ? nullptr : &conn().tableInfo(m_table);
+    auto columnIndex = [&](const QString& name) {
+        for (int c = 0; c < cursor->columnCount(); ++c)
+            if (cursor->columnName(c).compare(name, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    };
 
     if (!m_fieldsDeclared && m_fields.empty()) {
-        for (int c = 0; c < rec.count(); ++c) {
+        for (int c = 0; c < cursor->columnCount(); ++c) {
             FieldDef d;
-            d.name = rec.fieldName(c);
+            d.name = cursor->columnName(c);
             const ColumnInfo* col = table ? table->column(d.name) : nullptr;
-            d.type = col ? typeOfDeclared(*col, typeOfColumn(rec.field(c).metaType())) : typeOfColumn(rec.field(c).metaType());
+            d.type = col ? typeOfDeclared(*col, cursor->columnType(c)) : cursor->columnType(c);
             d.kind = col ? FieldKind::Data : FieldKind::Joined;
             d.size = col ? col->size : 0;
             d.required = col && col->notNull && col->defaultValue.isNull() && !col->autoIncrement;
@@ -143,31 +126,28 @@ std::vector<DataSet::Row> Query::fetchRows()
         int column;
         int field;
         FieldType type;
+        bool shared;
     };
     std::vector<Feed> feeds;
     for (const auto& f : m_fields) {
         if (f->kind() == FieldKind::Calculated)
             continue;
-        const int c = rec.indexOf(f->name());
+        const int c = columnIndex(f->name());
         if (c < 0)
             throw Error(QStringLiteral("Upit %1 ne vraća polje „%2“.").arg(objectName(), f->name()));
         if (table && f->kind() == FieldKind::Data && f->size() == 0)
             if (const ColumnInfo* col = table->column(f->name()))
                 f->def().size = col->size;
-        feeds.push_back({c, f->index(), f->type()});
+        // Joined names and one-letter codes repeat from row to row.
+        const bool shared = f->kind() == FieldKind::Joined || (f->size() > 0 && f->size() <= 2);
+        feeds.push_back({c, f->index(), f->type(), shared});
     }
 
     std::vector<Row> rows;
-    const int n = fieldCount();
-    while (q.next()) {
-        Row r;
-        r.values.resize(n);
-        for (const Feed& fd : feeds) {
-            const QVariant v = q.value(fd.column);
-            if (v.isNull())
-                continue;
-            r.values[fd.field] = toFieldValue(v, fd.type);
-        }
+    while (cursor->next()) {
+        Row r = newRow();
+        for (const Feed& fd : feeds)
+            r.values.set(fd.field, cursor->value(fd.column, fd.type, fd.shared), fd.shared);
         rows.push_back(std::move(r));
     }
     return rows;

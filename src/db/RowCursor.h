@@ -1,0 +1,29 @@
+#pragma once
+
+#include "db/Connection.h"
+#include "db/Field.h"
+
+#include <memory>
+
+namespace db {
+
+// Reads the rows of one select, column values converted straight to the types
+// of the fields that receive them. On SQLite it reads through the library
+// itself, which makes a large list several times faster to open than going
+// through the generic driver.
+class RowCursor {
+public:
+    virtual ~RowCursor() = default;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    // The type the server reports for the column, for fields made from a result.
+    virtual FieldType columnType(int column) const = 0;
+    virtual bool next() = 0;
+    // shared: a text that repeats over the rows (a joined name) comes back as
+    // one shared copy.
+    virtual QVariant value(int column, FieldType type, bool shared) = 0;
+
+    static std::unique_ptr<RowCursor> open(Connection& c, const QString& sql, const Params& params);
+};
+
+} // namespace db
