@@ -1,0 +1,306 @@
+#include "pricing/FormulaLanguage.h"
+
+#include "db/Error.h"
+#include "host/TCalcExpress.h"
+
+#include <cmath>
+#include <cstdint>
+#include <locale.h>
+#include <stdlib.h>
+#include <string>
+
+namespace FormulaLanguage {
+
+namespace {
+
+const QString kQuantity = QStringLiteral("{KOLICINA}");
+const QString kArea = QStringLiteral("{POVRŠINA}");
+const QString kHeight = QStringLiteral("{VISINA}");
+const QString kWidth = QStringLiteral("{ŠIRINA}");
+
+bool isBlank(char16_t c) { return c >= 1 && c <= 32; }
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Only ASCII letters change: "š" stays "š", so {POVRŠINA} must be written with "Š".
+QString asciiUpper(QString text)
+{
+    for (QChar& c : text)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(char16_t(c.unicode() - (u'a' - u'A')));
+    return text;
+}
+
+QString substituteVariables(QString text, double width, double height, double area, double quantity)
+{
+    const QString* const tokens[] = {&kQuantity, &kArea, &kHeight, &kWidth};
+    const double values[] = {quantity, area, height, width};
+    for (int k = 0; k < 4; ++k)
+        if (text.contains(*tokens[k]))
+            text.replace(*tokens[k], FormulaNumberText(values[k]));
+    return text;
+}
+
+// A fresh evaluator for every expression; part names the command and group
+// whose expression it is, empty for the formula's final text.
+double evaluate(const QString& expr, const QString& part)
+{
+    TCalcExpress calc;
+    try {
+        calc.init(expr);
+        return double(calc.calc());
+    } catch (const db::Error& e) {
+        if (part.isEmpty())
+            throw;
+        throw db::Error(part + QStringLiteral(": ") + e.message());
+    }
+}
+
+// The ASCII form of a decimal number (optional sign, "." as the decimal point,
+// optional exponent, blanks around it), or an empty string when text is none.
+std::string decimalText(QStringView text)
+{
+    qsizetype i = 0;
+    qsizetype end = text.size();
+    while (i < end && isBlank(text[i].unicode()))
+        ++i;
+    while (end > i && isBlank(text[end - 1].unicode()))
+        --end;
+    std::string out;
+    out.reserve(size_t(end - i));
+    const auto take = [&] { out += char(text[i++].unicode()); };
+    const auto digits = [&] {
+        qsizetype n = 0;
+        for (; i < end && isDigit(text[i].unicode()); ++n)
+            take();
+        return n;
+    };
+    if (i < end && (text[i] == u'+' || text[i] == u'-'))
+        take();
+    qsizetype mantissa = digits();
+    if (i < end && text[i] == u'.') {
+        take();
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return {};
+    if (i < end && (text[i] == u'E' || text[i] == u'e')) {
+        take();
+        if (i < end && (text[i] == u'+' || text[i] == u'-'))
+            take();
+        if (digits() == 0)
+            return {};
+    }
+    return i == end ? out : std::string();
+}
+
+// strtod and strtold follow the process's LC_NUMERIC, which Qt sets from the
+// user's settings; the "C" locale keeps "." the decimal point.
+locale_t cLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return c;
+}
+
+bool readDecimal(QStringView text, double& value)
+{
+    const std::string s = decimalText(text);
+    if (s.empty())
+        return false;
+    value = strtod_l(s.c_str(), nullptr, cLocale());
+    return true;
+}
+
+// Read at the full precision of long double, so that a bound a double cannot
+// hold (0.1) is not rounded to the key's own approximation of it.
+bool readDecimal(QStringView text, long double& value)
+{
+    const std::string s = decimalText(text);
+    if (s.empty())
+        return false;
+    value = strtold_l(s.c_str(), nullptr, cLocale());
+    return true;
+}
+
+// Ceilings and roundings are written as 32-bit whole numbers; one outside that
+// range cannot be written and makes the formula invalid.
+QString wholeNumberText(double n, QLatin1String command)
+{
+    if (!(n >= double(INT32_MIN) && n <= double(INT32_MAX)))
+        throw db::Error(QStringLiteral("%1: vrednost %2 je izvan opsega celog broja")
+                            .arg(command, QString::number(n, 'g', 17)));
+    return QString::number(qint32(n));
+}
+
+// text with [from, to) replaced by "(" result ")".
+QString spliced(const QString& text, qsizetype from, qsizetype to, QStringView result)
+{
+    QString out;
+    out.reserve(text.size() - (to - from) + result.size() + 2);
+    out.append(QStringView(text).left(from)).append(u'(').append(result).append(u')').append(QStringView(text).mid(to));
+    return out;
+}
+
+} // namespace
+
+QString FormulaNumberText(double value)
+{
+    QString text = QString::number(value, 'f', 13);
+    // A value that rounds to zero is written as zero, without a sign.
+    if (text == QStringLiteral("-0.0000000000000"))
+        text.remove(0, 1);
+    return text;
+}
+
+QStringList FormulaListEntries(QStringView text)
+{
+    QStringList entries;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < n && isBlank(text[i].unicode()))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        QString entry;
+        if (text[i] == u'"') {
+            for (++i; i < n; ++i) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        ++i;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                }
+                entry.append(text[i]);
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && text[i] != u';' && !isBlank(text[i].unicode()))
+                ++i;
+            entry = text.mid(start, i - start).toString();
+        }
+        entries.append(entry);
+        skipBlanks();
+        if (i < n && text[i] == u';') {
+            ++i;
+            if (i == n)
+                entries.append(QString());
+            skipBlanks();
+        }
+    }
+    return entries;
+}
+
+QString ParseRangesCommand(const QString& text, double width, double height, double area, double quantity)
+{
+    const qsizetype p = text.indexOf(QLatin1String("RANGES("));
+    if (p < 0)
+        throw db::Error(QStringLiteral("RANGES: nedostaje „RANGES(“"));
+    const qsizetype e = text.indexOf(QLatin1String("])"), p);
+    if (e < 0)
+        throw db::Error(QStringLiteral("RANGES: nedostaje završno „])“"));
+
+    // The groups are found by their brackets alone; whatever stands between
+    // them (the commas of "RANGES([],[],[;])") is not read.
+    static const QString names[3] = {QStringLiteral("ključ"), QStringLiteral("granice"), QStringLiteral("vrednosti")};
+    QStringView groups[3];
+    qsizetype from = p;
+    for (int g = 0; g < 3; ++g) {
+        const qsizetype open = text.indexOf(u'[', from);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(u']', open + 1);
+        if (close < 0)
+            throw db::Error(QStringLiteral("RANGES: nedostaje grupa „%1“ u uglastim zagradama").arg(names[g]));
+        groups[g] = QStringView(text).mid(open + 1, close - open - 1);
+        from = close + 1;
+    }
+
+    const double key = evaluate(substituteVariables(groups[0].toString(), width, height, area, quantity),
+                                QStringLiteral("RANGES, ključ"));
+    // The first bound not below the key chooses; the bounds after it are never
+    // read, so they need not even be numbers.
+    const QStringList bounds = FormulaListEntries(groups[1]);
+    qsizetype chosen = 0;
+    for (; chosen < bounds.size(); ++chosen) {
+        long double bound = 0;
+        if (!readDecimal(bounds[chosen], bound))
+            throw db::Error(QStringLiteral("RANGES: granica br. %1 („%2“) nije broj").arg(chosen + 1).arg(bounds[chosen]));
+        if (bound >= static_cast<long double>(key))
+            break;
+    }
+    const QStringList values = FormulaListEntries(groups[2]);
+    if (chosen >= values.size())
+        throw db::Error(QStringLiteral("RANGES: nema vrednosti br. %1").arg(chosen + 1));
+    return spliced(text, p, e + 2, values[chosen]);
+}
+
+QString ParseUpperCommand(const QString& text, double width, double height, double area, double quantity)
+{
+    const QLatin1String keyword("UPPER[");
+    const qsizetype p = text.indexOf(keyword);
+    if (p < 0)
+        throw db::Error(QStringLiteral("UPPER: nedostaje „UPPER[“"));
+    const qsizetype e = text.indexOf(u']', p);
+    if (e < 0)
+        throw db::Error(QStringLiteral("UPPER: nedostaje „]“"));
+    const qsizetype start = p + keyword.size();
+    const double value = evaluate(substituteVariables(text.mid(start, e - start), width, height, area, quantity),
+                                  QStringLiteral("UPPER"));
+    return spliced(text, p, e + 1, wholeNumberText(std::ceil(value), QLatin1String("UPPER")));
+}
+
+QString ParseCustRoundCommand(const QString& text, double width, double height, double area, double quantity)
+{
+    const QLatin1String keyword("CUSTOMROUND[");
+    const qsizetype p = text.indexOf(keyword);
+    if (p < 0)
+        throw db::Error(QStringLiteral("CUSTOMROUND: nedostaje „CUSTOMROUND[“"));
+    const qsizetype e = text.indexOf(u']', p);
+    if (e < 0)
+        throw db::Error(QStringLiteral("CUSTOMROUND: nedostaje „]“"));
+    const qsizetype start = p + keyword.size();
+    const qsizetype semicolon = text.indexOf(u';', start);
+    if (semicolon < 0)
+        throw db::Error(QStringLiteral("CUSTOMROUND: nedostaje „;“ između izraza i praga"));
+    const qsizetype close = text.indexOf(u']', semicolon + 1);
+    if (close < 0)
+        throw db::Error(QStringLiteral("CUSTOMROUND: nedostaje „]“ posle praga"));
+
+    // The threshold is read as written, before any substitution: a number, never
+    // a variable or an expression.
+    const QStringView thresholdText = QStringView(text).mid(semicolon + 1, close - semicolon - 1);
+    double threshold = 0;
+    if (!readDecimal(thresholdText, threshold))
+        throw db::Error(QStringLiteral("CUSTOMROUND: prag „%1“ nije broj").arg(thresholdText));
+    const double value = evaluate(substituteVariables(text.mid(start, semicolon - start), width, height, area, quantity),
+                                  QStringLiteral("CUSTOMROUND"));
+    // The fraction keeps the value's sign, so a negative value with a positive
+    // threshold always goes down.
+    const double fraction = value - std::trunc(value);
+    const double rounded = fraction >= threshold ? std::ceil(value) : std::floor(value);
+    return spliced(text, p, e + 1, wholeNumberText(rounded, QLatin1String("CUSTOMROUND")));
+}
+
+QString ResolveFormula(const QString& formula, double width, double height, double area, double quantity)
+{
+    QString text = asciiUpper(formula);
+    width /= 100;
+    height /= 100;
+    // A command may stand inside a later one's expression (RANGES inside UPPER,
+    // UPPER inside CUSTOMROUND), never the other way round.
+    if (text.contains(QLatin1String("RANGE")))
+        text = ParseRangesCommand(text, width, height, area, quantity);
+    if (text.contains(QLatin1String("UPPER")))
+        text = ParseUpperCommand(text, width, height, area, quantity);
+    if (text.contains(QLatin1String("CUSTOMROUND")))
+        text = ParseCustRoundCommand(text, width, height, area, quantity);
+    return substituteVariables(text, width, height, area, quantity);
+}
+
+double ComputeFormula(const QString& formula, double width, double height, double area, double quantity)
+{
+    return evaluate(ResolveFormula(formula, width, height, area, quantity), QString());
+}
+
+} // namespace FormulaLanguage
