@@ -1,6 +1,7 @@
 #include "host/MessageBox.h"
 
 #include "host/HostTexts.h"
+#include "widgets/MessageHooks.h"
 
 #include <QApplication>
 
@@ -66,5 +67,17 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler h)
 {
     return std::exchange(handler(), std::move(h));
 }
+
+namespace {
+
+// The data-aware controls ask and warn through these boxes as well, so that a
+// test's handler answers a grid's delete question too.
+[[maybe_unused]] const bool widgetMessagesRouted = [] {
+    widgets::setConfirmHandler(&ShowConfirmation);
+    widgets::setErrorHandler(&ShowError);
+    return true;
+}();
+
+} // namespace
 
 } // namespace host

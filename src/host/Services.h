@@ -67,6 +67,9 @@ public:
 
     // A report engine for one job; its dialogs are parented to owner.
     virtual std::unique_ptr<TReportEngine> CreateReportEngine(QWidget* owner) = 0;
+    // A report engine for one job that writes the report to a PDF file
+    // instead of showing it.
+    virtual std::unique_ptr<TReportEngine> CreatePdfReportEngine(const QString& pdfPath) = 0;
 };
 
 } // namespace host

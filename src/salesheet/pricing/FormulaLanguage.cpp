@@ -1,5 +1,7 @@
 #include "pricing/FormulaLanguage.h"
 
+#include "data/DelimitedText.h"
+
 #include "db/Error.h"
 #include "host/TCalcExpress.h"
 
@@ -153,44 +155,7 @@ QString FormulaNumberText(double value)
 
 QStringList FormulaListEntries(QStringView text)
 {
-    QStringList entries;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    const auto skipBlanks = [&] {
-        while (i < n && isBlank(text[i].unicode()))
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        QString entry;
-        if (text[i] == u'"') {
-            for (++i; i < n; ++i) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        ++i;
-                    } else {
-                        ++i;
-                        break;
-                    }
-                }
-                entry.append(text[i]);
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && text[i] != u';' && !isBlank(text[i].unicode()))
-                ++i;
-            entry = text.mid(start, i - start).toString();
-        }
-        entries.append(entry);
-        skipBlanks();
-        if (i < n && text[i] == u';') {
-            ++i;
-            if (i == n)
-                entries.append(QString());
-            skipBlanks();
-        }
-    }
-    return entries;
+    return SplitDelimited(text);
 }
 
 QString ParseRangesCommand(const QString& text, double width, double height, double area, double quantity)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/Connection.h"
+#include "widgets/ValueListEditor.h"
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace host {
+
+// The frame a navigator shows: search keys in a key/value editor and a search
+// button. Enter in a value searches as the button does.
+class TCustomNavigatorForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCustomNavigatorForm(QWidget* parent = nullptr);
+
+    widgets::ValueListEditor* SearchVLE;
+    QPushButton* FindButton;
+
+    // A derived frame sets up its keys and then runs this, which finishes
+    // the editor: the key column fitted, the cursor on the first value.
+    virtual void SetSearchProps();
+    // Builds the search statement and its parameters from the keys. The
+    // frame here has no keys and leaves both as they are.
+    virtual void ParseSQL(QString& statement, db::Params& params);
+    // The search button. Here: a value still being typed is written into its
+    // row, so that the search sees it; a derived frame runs this first.
+    virtual void FindButtonClick();
+};
+
+} // namespace host

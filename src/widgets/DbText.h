@@ -1,0 +1,27 @@
+#pragma once
+
+#include "widgets/FieldLink.h"
+
+#include <QLabel>
+
+namespace widgets {
+
+// A label showing the display text of one field.
+class DbText : public QLabel {
+    Q_OBJECT
+public:
+    explicit DbText(QWidget* parent = nullptr);
+
+    void setDataSource(db::DataSource* source, const QString& fieldName = {});
+    void setRecordView(RecordView* view, const QString& fieldName = {});
+    void setFieldName(const QString& name) { m_link.setFieldName(name); }
+    const QString& fieldName() const { return m_link.fieldName(); }
+    db::Field* field() const { return m_link.field(); }
+
+private:
+    void refresh();
+
+    FieldLink m_link;
+};
+
+} // namespace widgets
