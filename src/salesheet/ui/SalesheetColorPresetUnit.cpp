@@ -1,0 +1,6 @@
+#include "ui/SalesheetColorPresetUnit.h"
+
+TSalesheetColorDlg::TSalesheetColorDlg(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Boje"));
+}

@@ -1,0 +1,6 @@
+#include "ui/SalesheetDetailUnit.h"
+
+TSalesheetDetailForm::TSalesheetDetailForm(QWidget* owner) : host::TCustomDetailForm(owner)
+{
+    setWindowTitle(QStringLiteral("Zaključnica"));
+}

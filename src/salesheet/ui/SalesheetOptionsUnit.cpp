@@ -1,0 +1,6 @@
+#include "ui/SalesheetOptionsUnit.h"
+
+TOptionsForm::TOptionsForm(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Opcije"));
+}
