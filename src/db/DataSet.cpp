@@ -551,7 +551,17 @@ void DataSet::applySort()
         const bool desc = words.size() > 1 && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
         keys.emplace_back(field(words[0]).index(), desc);
     }
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const Row& a, const Row& b) { return compareRows(a, b, keys) < 0; });
+    // Sorting positions and moving each record once is much cheaper on a large
+    // list than moving records around while comparing.
+    std::vector<int> order(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compareRows(m_rows[size_t(a)], m_rows[size_t(b)], keys) < 0; });
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (int i : order)
+        sorted.push_back(std::move(m_rows[size_t(i)]));
+    m_rows = std::move(sorted);
 }
 
 void DataSet::disableControls()

@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace db {
@@ -17,11 +18,11 @@ class TextPool {
 public:
     QString intern(const char* utf8, int bytes)
     {
-        m_key.assign(utf8, size_t(bytes));
-        auto it = m_texts.find(m_key);
+        const std::string_view key(utf8, size_t(bytes));
+        auto it = m_texts.find(key);
         if (it != m_texts.end())
             return it->second;
-        return m_texts.emplace(m_key, QString::fromUtf8(utf8, bytes)).first->second;
+        return m_texts.emplace(std::string(key), QString::fromUtf8(utf8, bytes)).first->second;
     }
     QString intern(const QString& s)
     {
@@ -33,8 +34,11 @@ public:
     }
 
 private:
-    std::string m_key;
-    std::unordered_map<std::string, QString> m_texts;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
     QSet<QString> m_shared;
 };
 

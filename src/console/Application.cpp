@@ -1,0 +1,272 @@
+#include "console/Application.h"
+
+#include "console/DemoData.h"
+#include "console/HostConsole.h"
+#include "console/MainWindow.h"
+#include "console/PasswordHash.h"
+#include "console/PluginLoader.h"
+#include "console/SignInDialog.h"
+#include "console/TerminalPrompt.h"
+#include "console/UserCommand.h"
+#include "db/Schema.h"
+#include "host/CommandProvider.h"
+#include "host/DocumentViewer.h"
+#include "host/MessageBox.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+namespace console {
+
+namespace {
+
+// Lets the window lay itself out and run what it posted before it is drawn.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+// Draws the form of the document with that number over the window's picture,
+// centred, as it opens over the window. The first snap-in that knows the
+// number shows it; none knowing it is an error.
+void drawDocumentOver(QPixmap& shot, const std::vector<host::ComPtr<host::ISnapin>>& snapins, const QString& number)
+{
+    for (const host::ComPtr<host::ISnapin>& snapin : snapins) {
+        const host::ComPtr<host::IDocumentViewer> documents = snapin.query<host::IDocumentViewer>();
+        QWidget* form = documents ? documents->ShowDocument(number) : nullptr;
+        if (!form)
+            continue;
+        settle();
+        const QPixmap picture = form->grab();
+        documents->CloseDocument();
+        const QRect place(QPoint((shot.width() - picture.width()) / 2, (shot.height() - picture.height()) / 2),
+                          picture.size());
+        QPainter painter(&shot);
+        painter.fillRect(place.translated(4, 4), QColor(0, 0, 0, 60));
+        painter.drawPixmap(place.topLeft(), picture);
+        painter.setPen(QColor(110, 110, 110));
+        painter.drawRect(place.adjusted(-1, -1, 0, 0));
+        return;
+    }
+    throw db::Error(QStringLiteral("Dokument broj „%1“ nije pronađen.").arg(number));
+}
+
+} // namespace
+
+Application::Application(CommandLine commandLine) : m_cl(std::move(commandLine)), m_out(stdout), m_err(stderr) {}
+
+int Application::run()
+{
+    int code = 0;
+    if (m_cl.isGui())
+        code = runWindow();
+    else if (m_cl.command == QLatin1String("init"))
+        code = runInit();
+    else if (m_cl.command == QLatin1String("user"))
+        code = runUser();
+    else
+        code = runModuleCommand();
+    m_out.flush();
+    m_err.flush();
+    return code;
+}
+
+QString Application::pluginDirectory() const
+{
+    return m_cl.pluginDir.isEmpty() ? PluginLoader::defaultDirectory() : m_cl.pluginDir;
+}
+
+QString Application::databaseText() const
+{
+    return db::ConnectionUrl::parse(DatabaseSetup::resolve(m_cl.databaseUrl)).toString();
+}
+
+QByteArray Application::askPasswordInWindow(const db::ConnectionUrl& url)
+{
+    bool ok = false;
+    QString text = QInputDialog::getText(nullptr, QStringLiteral("Lozinka baze"),
+                                         QStringLiteral("Lozinka za %1:").arg(url.toString()), QLineEdit::Password,
+                                         {}, &ok);
+    if (!ok)
+        throw db::Error(QStringLiteral("Povezivanje sa bazom je otkazano."));
+    QByteArray password = text.toUtf8();
+    text.fill(QLatin1Char(' '));
+    return password;
+}
+
+QByteArray Application::askPasswordOnTerminal(const db::ConnectionUrl& url)
+{
+    return TerminalPrompt::readSecret(QStringLiteral("Lozinka baze za %1: ").arg(url.toString()));
+}
+
+bool Application::signIn(HostConsole& console, bool window)
+{
+    db::Connection& c = *console.connection();
+    UserAccounts accounts(c);
+    if (c.dialect() == db::Dialect::SQLite) {
+        console.signIn(accounts.signInOsUser());
+        return true;
+    }
+    if (window) {
+        SignInDialog dialog(databaseText(), [&accounts](const QString& name, const QByteArray& password) {
+            return accounts.authenticate(name, password);
+        });
+        if (dialog.exec() != QDialog::Accepted || !dialog.account())
+            return false;
+        console.signIn(*dialog.account());
+        return true;
+    }
+    QString name = qEnvironmentVariable("VINDRA_USER");
+    if (name.isEmpty())
+        name = TerminalPrompt::readLine(QStringLiteral("Korisnik: "));
+    QByteArray password = qEnvironmentVariableIsSet("VINDRA_PASSWORD")
+        ? qgetenv("VINDRA_PASSWORD")
+        : TerminalPrompt::readSecret(QStringLiteral("Lozinka: "));
+    const SecretGuard wipe(password);
+    const auto account = accounts.authenticate(name, password);
+    if (!account)
+        throw db::Error(QStringLiteral("Pogrešno korisničko ime ili lozinka."));
+    console.signIn(*account);
+    return true;
+}
+
+int Application::runWindow()
+{
+    const bool screenshot = !m_cl.screenshot.isEmpty();
+    auto connection = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordInWindow);
+    const host::ComPtr<HostConsole> console = host::makeInterfaced<HostConsole>(std::move(connection));
+    if (!signIn(*console, !screenshot))
+        return 1;
+
+    int code = 0;
+    {
+        PluginLoader loader(pluginDirectory());
+        loader.loadAll();
+        loader.createSnapins(console.get());
+        MainWindow window(loader.snapins(), databaseText(), console->currentUser()->displayName());
+        const QStringList problems = loader.errors();
+        if (screenshot) {
+            for (const QString& p : problems)
+                m_err << p << '\n';
+            window.resize(m_cl.size);
+            window.show();
+            window.activateSnapin(0);
+            settle();
+            QPixmap shot = window.grab();
+            if (!m_cl.openNumber.isEmpty())
+                drawDocumentOver(shot, loader.snapins(), m_cl.openNumber);
+            if (!shot.save(m_cl.screenshot, "PNG"))
+                throw db::Error(QStringLiteral("Snimak ne može da se upiše u %1.").arg(m_cl.screenshot));
+            m_out << "Snimak prozora (" << shot.width() << "x" << shot.height() << ") upisan u " << m_cl.screenshot
+                  << '\n';
+        } else {
+            window.restoreLayout();
+            window.show();
+            window.activateSnapin(0);
+            if (!problems.isEmpty())
+                host::ShowMessage(problems.join(QLatin1Char('\n')), host::MessageKind::Warning, QMessageBox::Ok);
+            code = QApplication::exec();
+        }
+        // The frames go back to their modules before the modules go.
+        window.releaseSnapins();
+        loader.unloadAll();
+    }
+    console->close();
+    return code;
+}
+
+int Application::runInit()
+{
+    bool demo = false;
+    for (const QString& a : std::as_const(m_cl.args)) {
+        if (a == QLatin1String("--demo")) {
+            demo = true;
+        } else {
+            m_err << "usage: vindra init --database URL [--demo]\n";
+            return 2;
+        }
+    }
+    const auto c = DatabaseSetup::connect(m_cl.databaseUrl, &askPasswordOnTerminal);
+    m_out << "Baza: " << c->url().toString() << '\n';
+    const int before = db::Schema::version(*c);
+    db::Schema::migrate(*c);
+    if (before == db::Schema::currentVersion)
+        m_out << "Šema je već na verziji " << before << ".\n";
+    else
+        m_out << "Šema: verzija " << before << " → " << db::Schema::currentVersion << ".\n";
+    if (demo || m_cl.databaseUrl.isEmpty()) {
+        switch (DemoData::install(*c)) {
+        case DemoData::Result::Installed:
+            m_out << "Primer podataka je upisan.\n";
+            break;
+        case DemoData::Result::AlreadyInstalled:
+            m_out << "Primer podataka je već upisan; ništa nije dodato.\n";
+            break;
+        case DemoData::Result::DatabaseInUse:
+            m_out << "Primer podataka nije upisan: baza već sadrži podatke.\n";
+            break;
+        }
+    }
+    return 0;
+}
+
+int Application::runUser()
+{
+    UserCommand command;
+    if (!command.parse(m_cl.args, m_err))
+        return 2;
+    const auto c = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordOnTerminal);
+    return command.run(*c, m_out, m_err);
+}
+
+int Application::runModuleCommand()
+{
+    auto connection = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordOnTerminal);
+    const host::ComPtr<HostConsole> console = host::makeInterfaced<HostConsole>(std::move(connection));
+    signIn(*console, false);
+
+    int code = 2;
+    {
+        PluginLoader loader(pluginDirectory());
+        loader.loadAll();
+        for (const QString& p : loader.errors())
+            m_err << p << '\n';
+        loader.createSnapins(console.get());
+        QStringList known;
+        bool found = false;
+        for (const auto& snapin : loader.snapins()) {
+            const auto provider = snapin.query<host::ICommandProvider>();
+            if (!provider)
+                continue;
+            const QStringList commands = provider->Commands();
+            known << commands;
+            if (!commands.contains(m_cl.command))
+                continue;
+            code = provider->RunCommand(m_cl.command, m_cl.args, m_out, m_err);
+            found = true;
+            break;
+        }
+        if (!found) {
+            m_err << "Nepoznata komanda: " << m_cl.command << '\n' << CommandLine::usage();
+            if (!known.isEmpty())
+                m_err << "Komande učitanih modula: " << known.join(QStringLiteral(", ")) << '\n';
+        }
+        m_out.flush();
+        m_err.flush();
+        loader.unloadAll();
+    }
+    console->close();
+    return code;
+}
+
+} // namespace console

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "console/CommandLine.h"
+#include "console/DatabaseSetup.h"
+
+#include <QTextStream>
+
+namespace console {
+
+class HostConsole;
+
+// What `vindra` does with its command line: the main window, a screenshot of
+// it, `init`, `user add`, or a module's command. Database failures pass as
+// db::Error to main, which shows them.
+class Application {
+public:
+    explicit Application(CommandLine commandLine);
+    int run();
+
+private:
+    int runWindow();
+    int runInit();
+    int runUser();
+    int runModuleCommand();
+
+    // Signs in on the open console: the operating-system user on the embedded
+    // database, otherwise by name and password (a dialog, or for commands
+    // VINDRA_USER / VINDRA_PASSWORD or prompts). False when the user gave up.
+    bool signIn(HostConsole& console, bool window);
+    QString pluginDirectory() const;
+    QString databaseText() const;
+
+    static QByteArray askPasswordInWindow(const db::ConnectionUrl& url);
+    static QByteArray askPasswordOnTerminal(const db::ConnectionUrl& url);
+
+    CommandLine m_cl;
+    QTextStream m_out;
+    QTextStream m_err;
+};
+
+} // namespace console

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace console {
+
+// Finds and opens the program's database. Without a URL it is the embedded
+// one, an SQLite file in the user's data folder, made, migrated and filled with
+// the demo data on first run. A server's password never comes from the command
+// line: it is VINDRA_DB_PASSWORD when that is set (also empty), or it is asked for.
+class DatabaseSetup {
+public:
+    // Asks the user for the password of the server's account (no echo).
+    using PasswordPrompt = std::function<QByteArray(const db::ConnectionUrl& url)>;
+
+    static QString embeddedPath();
+    static QString embeddedUrl();
+
+    // The URL to use: the one given, or the embedded one.
+    static QString resolve(const QString& url) { return url.isEmpty() ? embeddedUrl() : url; }
+    // Opens the database without changing it; throws db::Error.
+    static std::unique_ptr<db::Connection> connect(const QString& url, const PasswordPrompt& prompt);
+    // Opens the database for work: migrated to the current schema, and for the
+    // embedded one with the demo data installed on first run.
+    static std::unique_ptr<db::Connection> openForWork(const QString& url, const PasswordPrompt& prompt);
+};
+
+} // namespace console

@@ -1,0 +1,181 @@
+#include "console/UserAccounts.h"
+
+#include "console/PasswordHash.h"
+#include "db/Connection.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace console {
+
+namespace {
+
+constexpr int maxNameLength = 50;
+
+UserAccount readAccount(const QSqlQuery& q)
+{
+    UserAccount a;
+    a.id = db::toInt32(q.value(0), QStringLiteral("userid"));
+    a.username = q.value(1).toString();
+    a.firstName = q.value(2).toString();
+    a.lastName = q.value(3).toString();
+    return a;
+}
+
+// Moves to the row of exactly this name. A server's collation may match "Ana"
+// with "ana"; a user name is what it is, on every database alike.
+bool nextExact(QSqlQuery& q, const QString& username)
+{
+    while (q.next())
+        if (q.value(1).toString() == username)
+            return true;
+    return false;
+}
+
+// The person's name from the system's user database, when it has one.
+std::pair<QString, QString> osFullName(const QString& username)
+{
+    const passwd* pw = getpwuid(getuid());
+    if (!pw || QString::fromLocal8Bit(pw->pw_name) != username || !pw->pw_gecos)
+        return {};
+    const QString full = QString::fromLocal8Bit(pw->pw_gecos).section(QLatin1Char(','), 0, 0).simplified();
+    if (full.isEmpty())
+        return {};
+    return {full.section(QLatin1Char(' '), 0, 0), full.section(QLatin1Char(' '), 1)};
+}
+
+// A hash of nothing anyone knows, checked when the user does not exist, so that
+// the slow verification runs on every attempt.
+const QByteArray& decoyHash()
+{
+    static const QByteArray hash = PasswordHash::hash(QByteArrayLiteral("decoy password that is never used"));
+    return hash;
+}
+
+} // namespace
+
+QString UserAccount::displayName() const
+{
+    const QString full = (firstName + QLatin1Char(' ') + lastName).trimmed();
+    return full.isEmpty() ? username : full;
+}
+
+std::optional<UserRight> UserRight::parse(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z0-9_]{1,10}):([A-Za-z0-9_]{1,30})$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return UserRight{m.captured(1), m.captured(2)};
+}
+
+UserAccounts::UserAccounts(db::Connection& connection) : m_conn(connection) {}
+
+std::optional<UserAccount> UserAccounts::find(const QString& username) const
+{
+    QSqlQuery q = m_conn.exec(QStringLiteral("SELECT userid, username, firstname, lastname FROM user WHERE username = :name"),
+                              {{QStringLiteral("name"), username}});
+    if (!nextExact(q, username))
+        return std::nullopt;
+    return readAccount(q);
+}
+
+UserAccount UserAccounts::create(const QString& username, const QString& firstName, const QString& lastName,
+                                 const QByteArray& passwordHash, const QVector<UserRight>& rights)
+{
+    static const QRegularExpression nameRe(QStringLiteral("^[^\\s:]+$"));
+    if (username.isEmpty() || username.size() > maxNameLength || !nameRe.match(username).hasMatch())
+        throw db::Error(QStringLiteral("Neispravno korisničko ime „%1“: do %2 znakova, bez razmaka i dvotačke.")
+                            .arg(username)
+                            .arg(maxNameLength));
+    if (firstName.size() > maxNameLength || lastName.size() > maxNameLength)
+        throw db::Error(QStringLiteral("Ime i prezime mogu imati najviše %1 znakova.").arg(maxNameLength));
+
+    db::Connection::Transaction tx(m_conn);
+    if (find(username))
+        throw db::Error(QStringLiteral("Korisnik „%1“ već postoji.").arg(username));
+    // The unique index has the last word, also over a name that differs only in case.
+    UserAccount account;
+    try {
+        account = insertUser(username, firstName, lastName, passwordHash, rights);
+    } catch (const db::DuplicateKey&) {
+        throw db::Error(QStringLiteral("Korisničko ime „%1“ je zauzeto.").arg(username));
+    }
+    tx.commit();
+    return account;
+}
+
+UserAccount UserAccounts::insertUser(const QString& username, const QString& firstName, const QString& lastName,
+                                     const QByteArray& passwordHash, const QVector<UserRight>& rights)
+{
+    QSqlQuery q = m_conn.exec(
+        QStringLiteral("INSERT INTO user (username, firstname, lastname, passwordhash) VALUES (:name, :first, :last, :hash)"),
+        {{QStringLiteral("name"), username},
+         {QStringLiteral("first"), firstName},
+         {QStringLiteral("last"), lastName},
+         {QStringLiteral("hash"), passwordHash.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(passwordHash))}});
+    UserAccount account{db::toInt32(q.lastInsertId(), QStringLiteral("userid")), username, firstName, lastName};
+    QVector<UserRight> written;
+    for (const UserRight& r : rights) {
+        if (written.contains(r))
+            continue;
+        m_conn.execute(QStringLiteral("INSERT INTO userright (userid, modulecode, operation) VALUES (:id, :module, :op)"),
+                       {{QStringLiteral("id"), account.id},
+                        {QStringLiteral("module"), r.moduleCode},
+                        {QStringLiteral("op"), r.operation}});
+        written << r;
+    }
+    return account;
+}
+
+UserAccount UserAccounts::signInOsUser()
+{
+    const QString name = osUserName();
+    if (auto existing = find(name))
+        return *existing;
+    const auto [first, last] = osFullName(name);
+    return create(name, first.isEmpty() ? name : first, last, {}, everyRight());
+}
+
+std::optional<UserAccount> UserAccounts::authenticate(const QString& username, const QByteArray& password) const
+{
+    QSqlQuery q = m_conn.exec(
+        QStringLiteral("SELECT userid, username, firstname, lastname, passwordhash FROM user WHERE username = :name"),
+        {{QStringLiteral("name"), username}});
+    if (!nextExact(q, username) || q.value(4).isNull()) {
+        PasswordHash::verify(decoyHash(), password);
+        return std::nullopt;
+    }
+    if (!PasswordHash::verify(q.value(4).toString().toLatin1(), password))
+        return std::nullopt;
+    return readAccount(q);
+}
+
+bool UserAccounts::hasRight(qint32 userId, const QString& moduleCode, const QString& operation) const
+{
+    const QVariant n = m_conn.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM userright WHERE userid = :id AND modulecode = :module AND operation = :op"),
+        {{QStringLiteral("id"), userId}, {QStringLiteral("module"), moduleCode}, {QStringLiteral("op"), operation}});
+    return n.toLongLong() > 0;
+}
+
+QVector<UserRight> UserAccounts::everyRight()
+{
+    return {{QStringLiteral("SH"), QStringLiteral("register")}, {QStringLiteral("SH"), QStringLiteral("unregister")}};
+}
+
+QString UserAccounts::osUserName()
+{
+    QString name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("LOGNAME");
+    if (name.isEmpty()) {
+        if (const passwd* pw = getpwuid(getuid()))
+            name = QString::fromLocal8Bit(pw->pw_name);
+    }
+    return name.isEmpty() ? QStringLiteral("korisnik") : name;
+}
+
+} // namespace console

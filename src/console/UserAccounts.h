@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+namespace db {
+class Connection;
+}
+
+namespace console {
+
+struct UserAccount {
+    qint32 id = 0;
+    QString username;
+    QString firstName;
+    QString lastName;
+
+    // "First Last", or the user name when the person has no name on record.
+    QString displayName() const;
+};
+
+// One right of the host's rights table: a module code and an operation ("SH", "register").
+struct UserRight {
+    QString moduleCode;
+    QString operation;
+
+    // "SH:register"; nullopt when the text is not of that form.
+    static std::optional<UserRight> parse(const QString& text);
+    friend bool operator==(const UserRight&, const UserRight&) = default;
+};
+
+// The host's users (table user) and their rights (table userright). Every
+// database failure raises db::Error.
+class UserAccounts {
+public:
+    explicit UserAccounts(db::Connection& connection);
+
+    std::optional<UserAccount> find(const QString& username) const;
+    // A new user with the given rights, written in one transaction. An empty
+    // hash makes a user who cannot sign in with a password. Refuses a name that
+    // is taken or malformed.
+    UserAccount create(const QString& username, const QString& firstName, const QString& lastName,
+                       const QByteArray& passwordHash, const QVector<UserRight>& rights);
+    // The operating-system user on the embedded database, created with every
+    // right the first time; an existing user's rights are left as they are.
+    UserAccount signInOsUser();
+    // The user when the password matches the stored hash. A wrong password, an
+    // unknown name and a user without a password all answer nullopt alike, and
+    // take the same time, so the answer tells nothing about which names exist.
+    std::optional<UserAccount> authenticate(const QString& username, const QByteArray& password) const;
+    bool hasRight(qint32 userId, const QString& moduleCode, const QString& operation) const;
+
+    // Every right the host knows of; the operating-system user gets them all.
+    static QVector<UserRight> everyRight();
+    // The signed-in user of the operating system ($USER).
+    static QString osUserName();
+
+private:
+    UserAccount insertUser(const QString& username, const QString& firstName, const QString& lastName,
+                           const QByteArray& passwordHash, const QVector<UserRight>& rights);
+
+    db::Connection& m_conn;
+};
+
+} // namespace console
