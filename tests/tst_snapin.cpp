@@ -5,12 +5,12 @@
 #include "host/TCustomViewerForm.h"
 #include "module/GlobalConsole.h"
 #include "module/SalesheetIntf.h"
-#include "module/SalesheetNavigatorFrame.h"
 #include "module/SalesheetSnapin.h"
 #include "resources/SalesheetResourceString.h"
 #include "support/FakeConsole.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestDatabase.h"
+#include "ui/SalesheetNavigatorUnit.h"
 
 #include <QApplication>
 #include <QLibrary>
@@ -440,7 +440,7 @@ void TestSnapin::showNavigatorSetsSearchKeysOnceOpen()
     auto console = host::makeInterfaced<FakeConsole>();
     auto navigator = host::makeInterfaced<TSalesheetNavigator>(console.get());
 
-    auto* frame = qobject_cast<TSalesheetNavigatorFrame*>(navigator->GetFrame());
+    auto* frame = qobject_cast<TSalesheetNavigatorForm*>(navigator->GetFrame());
     QVERIFY(frame);
     QVERIFY(!frame->SearchKeysReady);
     // Setting up the keys puts the cursor on the first value: a cursor left on

@@ -45,7 +45,10 @@ void DbEdit::refresh()
         return;
     }
     const db::Field* f = m_link.field();
-    setMaxLength(f->size() > 0 ? f->size() : 32767);
+    // The size limits what is typed; a display text (a code shown by its
+    // name) may well be longer.
+    const bool editing = hasFocus() && !isReadOnly();
+    setMaxLength(editing && f->size() > 0 ? f->size() : 32767);
     setText(hasFocus() ? m_link.view()->editText(f->name()) : m_link.view()->displayText(f->name()));
 }
 

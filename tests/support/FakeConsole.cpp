@@ -28,6 +28,8 @@ bool FakeConsole::GetService(const QUuid& iid, void** out)
     // The console itself is not a service.
     if (m_missing.contains(iid) || iid == host::IID_IConsole || iid == host::IID_IInterface)
         return false;
+    if (const auto it = m_services.constFind(iid); it != m_services.cend())
+        return it.value()->QueryInterface(iid, out);
     return QueryInterface(iid, out);
 }
 

@@ -40,6 +40,8 @@ public:
     void setProduct(qint32 productId, qint32 warehouseId, const host::TProductDesc& p);
     // GetService answers false for this interface id.
     void removeService(const QUuid& iid) { m_missing.insert(iid); }
+    // A further service GetService hands out (a report service, say).
+    void addService(const QUuid& iid, const host::ComPtr<host::IInterface>& service) { m_services.insert(iid, service); }
     // The connection GetConnection hands out; owned by the test. Connect opens it.
     void setConnection(db::Connection* c) { m_connection = c; }
     // Called on every SetActiveGrid, to observe the moment of the call.
@@ -84,6 +86,7 @@ private:
     QQueue<std::optional<host::TWarehouseDesc>> m_warehouses;
     QMap<QPair<qint32, qint32>, host::TProductDesc> m_productMap;
     QSet<QUuid> m_missing;
+    QHash<QUuid, host::ComPtr<host::IInterface>> m_services;
     db::Connection* m_connection = nullptr;
 
     QHash<QUuid, int> m_requests;

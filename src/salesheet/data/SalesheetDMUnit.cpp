@@ -1,6 +1,7 @@
 #include "data/SalesheetDMUnit.h"
 
 #include "host/HostTexts.h"
+#include "pricing/MaterialValuesScope.h"
 
 #include <QImage>
 #include <QPainter>
@@ -388,6 +389,8 @@ void TSalesheetDM::DocumentItemsOpen()
     SalesheetItemZQ->setConnection(connection());
     SalesheetItemZQ->setSql(SalesheetItemSelectLines());
     SalesheetItemZQ->setParam(QStringLiteral("iddocument"), sheetId);
+    // The items' calculations on opening read the sheet's material values once.
+    const MaterialValuesScope values(*this);
     SalesheetItemZQ->open();
     SalesheetItemZQ->first();
 }

@@ -3,6 +3,7 @@
 #include "data/TItemConstraint.h"
 #include "db/Query.h"
 #include "host/TCustomDM.h"
+#include "pricing/FormulaResultCache.h"
 
 #include <QDate>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 #include <limits>
 
 class QWidget;
+class SheetMaterialValues;
 
 // The sales sheet module's one data module: every query, data source and
 // in-memory dataset the forms and rules work on, the cached settings and the
@@ -129,6 +131,13 @@ public:
 private:
     void createComponents();
     void wireEvents();
+
+    // Pricing: one read of a sheet's material values serves an operation that
+    // goes through all of its items; null outside such an operation.
+    class MaterialValuesScope;
+    void StoreShownPrices();
+    SheetMaterialValues* m_materialValues = nullptr;
+    FormulaResultCache m_formulaResults;
 };
 
 // The window message that asks the open detail form to show the totals again

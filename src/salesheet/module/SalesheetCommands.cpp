@@ -5,8 +5,10 @@
 #include "module/GlobalConsole.h"
 #include "module/SalesheetConnect.h"
 #include "data/NumberCommand.h"
+#include "data/PrintCommand.h"
 #include "pricing/FormulaCommand.h"
 #include "resources/SalesheetResourceString.h"
+#include "ui/SheetsCommand.h"
 
 #include <QTextStream>
 
@@ -23,6 +25,8 @@ struct Command {
 constexpr Command commandTable[] = {
     {QLatin1String("formula"), runFormulaCommand},
     {QLatin1String("number"), runNumberCommand},
+    {QLatin1String("print"), runPrintCommand},
+    {QLatin1String("sheets"), runSheetsCommand},
 };
 
 const Command* findCommand(const QString& name)

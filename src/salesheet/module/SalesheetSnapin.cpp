@@ -8,8 +8,10 @@
 #include "module/GlobalConsole.h"
 #include "module/SalesheetCommands.h"
 #include "module/SalesheetConnect.h"
-#include "module/SalesheetNavigatorFrame.h"
 #include "resources/SalesheetResourceString.h"
+#include "ui/SalesheetDetailUnit.h"
+#include "ui/SalesheetNavigatorUnit.h"
+#include "ui/SalesheetViewerUnit.h"
 #include "widgets/DbGrid.h"
 
 namespace {
@@ -70,6 +72,11 @@ bool TSalesheetSnapin::QueryInterface(const QUuid& iid, void** out)
         return host::provideInterface(m_navigator.get(), out);
     if (iid == host::IID_ICommandProvider)
         return host::provideInterface(m_commands.get(), out);
+    if (iid == host::IID_IDocumentViewer) {
+        // One per request: it holds nothing but the form it opens.
+        const auto documents = host::makeInterfaced<TSalesheetDocumentViewer>();
+        return host::provideInterface<host::IDocumentViewer>(documents.get(), out);
+    }
     return host::TCustomSnapin::QueryInterface(iid, out);
 }
 
@@ -80,8 +87,7 @@ TSalesheetViewer::TSalesheetViewer(host::IConsole* console) : host::TCustomViewe
 
 void TSalesheetViewer::InternalCreateFrame()
 {
-    auto* form = new host::TCustomViewerForm;
-    form->DBG->setDataSource(SalesheetDM->SalesheetDS);
+    auto* form = new TSalesheetViewerForm;
     m_frame = form;
     m_actionList = form->ActionList;
 }
@@ -112,12 +118,12 @@ void TSalesheetViewer::Load(host::ISnapin* snapin)
 
 void TSalesheetNavigator::InternalCreateFrame()
 {
-    m_frame = new TSalesheetNavigatorFrame;
+    m_frame = new TSalesheetNavigatorForm;
 }
 
 void TSalesheetNavigator::ShowNavigator()
 {
-    auto* frame = static_cast<TSalesheetNavigatorFrame*>(ensureFrame());
+    auto* frame = static_cast<TSalesheetNavigatorForm*>(ensureFrame());
     if (!frame->SearchKeysReady && SalesheetDM->connected()) {
         frame->SearchKeysReady = true;
         frame->SetSearchProps();

@@ -1,0 +1,19 @@
+#include "pricing/MaterialValuesScope.h"
+
+#include "pricing/DMConnection.h"
+
+TSalesheetDM::MaterialValuesScope::MaterialValuesScope(TSalesheetDM& dm) : m_dm(dm)
+{
+    if (dm.m_materialValues)
+        return;
+    // The sheet whose items the items dataset shows.
+    const qint64 sheetId = dm.SalesheetItemZQ->param(QStringLiteral("iddocument")).toLongLong();
+    m_own = std::make_unique<SheetMaterialValues>(DMConnection(dm), sheetId);
+    dm.m_materialValues = m_own.get();
+}
+
+TSalesheetDM::MaterialValuesScope::~MaterialValuesScope()
+{
+    if (m_own)
+        m_dm.m_materialValues = nullptr;
+}

@@ -1,0 +1,89 @@
+#include "ui/SalesheetNavigatorUnit.h"
+
+#include "data/SalesheetDMUnit.h"
+#include "db/Error.h"
+#include "host/GetDate.h"
+#include "host/MessageBox.h"
+#include "host/Services.h"
+#include "module/GlobalConsole.h"
+#include "resources/SalesheetResourceString.h"
+#include "ui/SalesheetSearch.h"
+
+using Editor = widgets::ValueListEditor::EditorKind;
+
+namespace {
+
+// The dates and the partner have a picker behind their button; the status
+// offers its three texts.
+Editor editorOf(const QString& key)
+{
+    if (key == QLatin1String("datefrom") || key == QLatin1String("dateto") || key == QLatin1String("partner"))
+        return Editor::Ellipsis;
+    if (key == QLatin1String("status"))
+        return Editor::PickList;
+    return Editor::Text;
+}
+
+} // namespace
+
+TSalesheetNavigatorForm::TSalesheetNavigatorForm(QWidget* owner) : host::TCustomNavigatorForm(owner)
+{
+    for (const TSalesheetSearch::Key& key : TSalesheetSearch::Keys())
+        SearchVLE->addRow(key.name);
+    connect(SearchVLE, &widgets::ValueListEditor::editButtonClicked, this,
+            [this](const QString& key) { SearchVLEEditButtonClick(key); });
+    if (SalesheetDM->connected()) {
+        SetSearchProps();
+        SearchKeysReady = true;
+    }
+}
+
+void TSalesheetNavigatorForm::SetSearchProps()
+{
+    for (const TSalesheetSearch::Key& key : TSalesheetSearch::Keys()) {
+        SearchVLE->setCaption(key.name, key.caption);
+        SearchVLE->setEditorKind(key.name, editorOf(key.name));
+    }
+    SearchVLE->setPickList(QStringLiteral("status"), {_SALESHEET_STAT_OPEN, _SALESHEET_STAT_ACTIVE, _SALESHEET_STAT_CLOSE});
+    host::TCustomNavigatorForm::SetSearchProps();
+}
+
+void TSalesheetNavigatorForm::ParseSQL(QString& statement, db::Params& params)
+{
+    TSalesheetSearch search;
+    for (const TSalesheetSearch::Key& key : TSalesheetSearch::Keys())
+        search.SetValue(key.name, SearchVLE->value(key.name));
+    const db::Connection* c = SalesheetDM->connection();
+    search.ParseSQL(statement, params, c ? c->dialect() : db::Dialect::SQLite);
+}
+
+void TSalesheetNavigatorForm::FindButtonClick()
+{
+    host::TCustomNavigatorForm::FindButtonClick();
+    try {
+        QString statement;
+        db::Params params;
+        ParseSQL(statement, params);
+        TSalesheetSearch::Open(*SalesheetDM->SalesheetZQ, SalesheetDM->connection(), statement, params);
+    } catch (const db::Error& e) {
+        host::ShowError(e.message());
+    }
+}
+
+void TSalesheetNavigatorForm::SearchVLEEditButtonClick(const QString& key)
+{
+    if (key == QLatin1String("datefrom") || key == QLatin1String("dateto")) {
+        QDate date = QDate::currentDate();
+        if (host::GetDate(date))
+            SearchVLE->setValue(key, date.toString(QStringLiteral("yyyy-MM-dd")));
+    } else if (key == QLatin1String("partner")) {
+        // The partner row is typed as well; without the partner module the
+        // button simply does nothing.
+        host::ComPtr<host::IPartnerService> partners;
+        if (!GlobalConsole || !GlobalConsole->GetService(partners))
+            return;
+        host::TPartnerDesc partner;
+        if (partners->SelectPartner(partner))
+            SearchVLE->setValue(key, partner.Name);
+    }
+}

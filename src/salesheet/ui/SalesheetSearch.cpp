@@ -1,0 +1,116 @@
+#include "ui/SalesheetSearch.h"
+
+#include "data/SalesheetDMUnit.h"
+#include "db/Error.h"
+#include "resources/SalesheetResourceString.h"
+
+#include <QDate>
+
+const QString TSalesheetSearch::SortOrder = QStringLiteral("documentdate DESC, salesheetid DESC");
+
+const QVector<TSalesheetSearch::Key>& TSalesheetSearch::Keys()
+{
+    static const QVector<Key> keys = {
+        {QStringLiteral("number"), _SALESHEET_NUMBER, QStringLiteral("s.docname LIKE "), Match::Prefix},
+        {QStringLiteral("datefrom"), _SALESHEET_DATEFROM, QStringLiteral("s.documentdate >= "), Match::DateFrom},
+        {QStringLiteral("dateto"), _SALESHEET_DATETO, QStringLiteral("s.documentdate <= "), Match::DateTo},
+        {QStringLiteral("responsiblefirstname"), _SALESHEET_RESP_FIRST, QStringLiteral("u.firstname LIKE "), Match::Prefix},
+        {QStringLiteral("responsiblelastname"), _SALESHEET_RESP_LAST, QStringLiteral("u.lastname LIKE "), Match::Prefix},
+        {QStringLiteral("partner"), _SALESHEET_PARTNER, QStringLiteral("p.name LIKE "), Match::Prefix},
+        {QStringLiteral("status"), _SALESHEET_STATUS, QStringLiteral("s.status = "), Match::Status},
+        {QStringLiteral("closedbyfirstname"), _SALESHEET_CLOSED_FIRST, QStringLiteral("u2.firstname LIKE "), Match::Prefix},
+        {QStringLiteral("closedbylastname"), _SALESHEET_CLOSED_LAST, QStringLiteral("u2.lastname LIKE "), Match::Prefix},
+        {QStringLiteral("comment"), _SALESHEET_COMMENT, QStringLiteral("s.comment LIKE "), Match::Prefix},
+    };
+    return keys;
+}
+
+void TSalesheetSearch::SetValue(const QString& key, const QString& value)
+{
+    m_values.insert(key, value);
+}
+
+QString TSalesheetSearch::Value(const QString& key) const
+{
+    return m_values.value(key);
+}
+
+QString TSalesheetSearch::NormalizedDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        d = QDate::fromString(t.endsWith(QLatin1Char('.')) ? t.chopped(1) : t, QStringLiteral("d.M.yyyy"));
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString TSalesheetSearch::StatusCode(const QString& text)
+{
+    if (text == _SALESHEET_STAT_OPEN)
+        return QStringLiteral("0");
+    if (text == _SALESHEET_STAT_ACTIVE)
+        return QStringLiteral("1");
+    if (text == _SALESHEET_STAT_CLOSE)
+        return QStringLiteral("2");
+    return QString();
+}
+
+void TSalesheetSearch::ParseSQL(QString& statement, db::Params& params, db::Dialect dialect) const
+{
+    QStringList conditions;
+    for (const Key& key : Keys()) {
+        const QString value = Value(key.name);
+        if (value.isEmpty())
+            continue;
+        const QString parameter = QLatin1Char(':') + key.name;
+        switch (key.match) {
+        case Match::Prefix: {
+            // The user's "%" and "_" stay wildcards. MariaDB reads a backslash
+            // in a pattern as an escape; doubled, it is matched as typed, as on
+            // SQLite.
+            QString pattern = value;
+            if (dialect == db::Dialect::MariaDB)
+                pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            conditions << key.condition + parameter;
+            params.append({key.name, pattern + QLatin1Char('%')});
+            break;
+        }
+        case Match::DateFrom:
+        case Match::DateTo: {
+            // A date that is not one would silently match nothing.
+            const QString date = NormalizedDate(value);
+            if (date.isEmpty())
+                throw db::Error(_SALESHEET_BAD_DATE.arg(key.caption, value));
+            conditions << key.condition + parameter;
+            params.append({key.name, date});
+            break;
+        }
+        case Match::Status: {
+            // A program code, so it may stand in the statement as a literal.
+            const QString code = StatusCode(value);
+            if (!code.isEmpty())
+                conditions << key.condition + QLatin1Char('\'') + code + QLatin1Char('\'');
+            break;
+        }
+        }
+    }
+    statement = TSalesheetDM::SalesheetSelectLines().join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!conditions.isEmpty())
+        statement += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+void TSalesheetSearch::Open(db::Query& query, db::Connection* connection, const QString& statement, const db::Params& params)
+{
+    query.close();
+    query.clearSql();
+    query.setConnection(connection);
+    query.setSql(statement);
+    query.clearParams();
+    for (const auto& [name, value] : params)
+        query.setParam(name, value);
+    // Set while the query is closed, the order is applied once, to the rows
+    // as they are fetched.
+    query.setSortedFields(SortOrder);
+    query.open();
+    query.first();
+}
