@@ -431,8 +431,10 @@ void TestSnapin::showNavigatorSetsSearchKeysOnceOpen()
 {
     QFETCH(QString, backend);
     QFETCH(bool, holdsClosedConnection);
-    TestDatabase database(backend);
+    TestDatabase database(backend, true);
     QVERIFY2(database.isOpen(), qPrintable(database.error()));
+    database.connection().exec(QStringLiteral("INSERT INTO salesheet (documentdate, partnerid, userid, docname) VALUES ('2024-01-02', 1, 1, 'b')"));
+    database.connection().exec(QStringLiteral("INSERT INTO salesheet (documentdate, partnerid, userid, docname) VALUES ('2024-03-01', 1, 1, 'a')"));
     database.connection().disconnect();
     LinkedModule module;
     if (holdsClosedConnection)
@@ -459,6 +461,10 @@ void TestSnapin::showNavigatorSetsSearchKeysOnceOpen()
     navigator->ShowNavigator();
     QVERIFY(frame->SearchKeysReady);
     QCOMPARE(frame->SearchVLE->currentRow(), 0);
+    // The first set-up also fills the list: every sheet, newest first.
+    QVERIFY(module.dm->SalesheetZQ->isActive());
+    QCOMPARE(module.dm->SalesheetZQ->recordCount(), 2);
+    QCOMPARE(module.dm->SalesheetZQdocname->asString(), QStringLiteral("a"));
 
     frame->SearchVLE->setCurrentCell(1, 1);
     navigator->HideNavigator();
@@ -561,7 +567,8 @@ void TestSnapin::runCommand()
 void TestSnapin::realLibraryLoadsAndUnloadsInOrder()
 {
     const QString path = QStringLiteral(VINDRA_PLUGIN_DIR "/libsalesheet.so");
-    TestDatabase database(QStringLiteral("sqlite"));
+    // With the schema, since showing the navigator fills the list.
+    TestDatabase database(QStringLiteral("sqlite"), true);
     QVERIFY2(database.isOpen(), qPrintable(database.error()));
     QStringList log;
     auto console = host::makeInterfaced<RecordingConsole>(&log);

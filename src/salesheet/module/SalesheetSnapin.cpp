@@ -128,5 +128,9 @@ void TSalesheetNavigator::ShowNavigator()
         frame->SearchKeysReady = true;
         frame->SetSearchProps();
     }
+    // The list starts with every sheet, newest first, as a search without keys
+    // gives it.
+    if (frame->SearchKeysReady && !SalesheetDM->SalesheetZQ->isActive())
+        frame->FindButtonClick();
     host::TCustomNavigator::ShowNavigator();
 }
