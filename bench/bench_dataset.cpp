@@ -52,6 +52,9 @@ struct Fixture {
         if (!database.isOpen())
             throw db::Error(database.error());
         fill(database.connection());
+        // A database in use has its log folded back into the file.
+        if (database.connection().dialect() == db::Dialect::SQLite)
+            database.connection().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
     TestDatabase database;
 };
@@ -78,6 +81,8 @@ void OpenSheetList(benchmark::State& state, const char* backend)
     dm.SetZConnection(&f.database.connection());
     double held = 0;
     dm.SalesheetZQ->setConnection(&f.database.connection());
+    // One untimed round, so that both this and the bare loop meet warm caches.
+    dm.SalesheetZQ->open();
     for (auto _ : state) {
         dm.SalesheetZQ->close();
         const double before = heapMiB();
