@@ -172,4 +172,17 @@ private:
     Bookmark m_lastBookmark = 0;
 };
 
+// Keeps a dataset's bound controls quiet while it lives, however the scope ends:
+// for walks over the records that the user should not see.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(DataSet& ds) : m_ds(ds) { m_ds.disableControls(); }
+    ~ControlsDisabled() { m_ds.enableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    DataSet& m_ds;
+};
+
 } // namespace db

@@ -4,19 +4,6 @@
 
 namespace {
 
-// The items' bound controls stay quiet while a walk moves the cursor, and
-// come back however the walk ends.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(db::DataSet& ds) : m_ds(ds) { m_ds.disableControls(); }
-    ~ControlsDisabled() { m_ds.enableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    db::DataSet& m_ds;
-};
-
 QString text(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -55,7 +42,7 @@ void TSalesheetDM::PrepareZakljucnicaPrint()
     db::Field& color = items.field(QStringLiteral("Color"));
     db::Field& productId = items.field(QStringLiteral("ProductID"));
 
-    const ControlsDisabled quiet(*SalesheetItemZQ);
+    const db::ControlsDisabled quiet(*SalesheetItemZQ);
     const db::DataSet::Bookmark current = SalesheetItemZQ->bookmark();
     SalesheetItemZQ->first();
     while (!SalesheetItemZQ->eof()) {

@@ -4,6 +4,7 @@
 #include "host/MessageBox.h"
 #include "host/Services.h"
 #include "module/GlobalConsole.h"
+#include "pricing/ProductChooser.h"
 #include "pricing/DMConnection.h"
 #include "pricing/KeyedColumnUpdate.h"
 #include "pricing/MaterialValuesScope.h"
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-host::ComPtr<host::IProductService> ProductService()
-{
-    host::ComPtr<host::IProductService> products;
-    if (GlobalConsole)
-        GlobalConsole->GetService(products);
-    return products;
-}
 
 // Bound controls stay still while an operation moves the cursor of a dataset,
 // and the dataset is back on the record it started from when the operation
@@ -86,19 +79,12 @@ struct SheetSubitem {
 
 void TSalesheetDM::MaterialZQNewRecord(db::DataSet& ds)
 {
-    const host::ComPtr<host::IProductService> products = ProductService();
-    if (!products) {
-        host::ShowError(host::_CMN_NO_MODULE.arg(host::_CMN_MOD_PRODUCT_NAME));
+    const std::optional<host::TProductDesc> chosen = ChooseProductForNewRow(ds);
+    if (!chosen)
         return;
-    }
-    host::TProductDesc chosen;
-    if (!products->SelectProduct(chosen)) {
-        ds.cancel();
-        return;
-    }
     MaterialZQparentid->setValue(ConstraintZQproductid->value());
-    MaterialZQproductid->setValue(chosen.ProductID);
-    MaterialZQmaterialname->setValue(chosen.Name);
+    MaterialZQproductid->setValue(chosen->ProductID);
+    MaterialZQmaterialname->setValue(chosen->Name);
     ds.post();
 }
 

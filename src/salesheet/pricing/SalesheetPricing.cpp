@@ -4,6 +4,7 @@
 #include "host/MessageBox.h"
 #include "host/Services.h"
 #include "module/GlobalConsole.h"
+#include "pricing/ProductChooser.h"
 #include "pricing/DMConnection.h"
 #include "pricing/Money.h"
 #include "pricing/SheetMaterialValues.h"
@@ -28,14 +29,6 @@ double PriceFromMaterialValue(double materialValue, double area)
     if (area == 0)
         throw db::Error(QStringLiteral("Površina stavke je 0, pa se cena ne može izvesti iz vrednosti materijala."));
     return RoundToHundredths(materialValue / area);
-}
-
-host::ComPtr<host::IProductService> ProductService()
-{
-    host::ComPtr<host::IProductService> products;
-    if (GlobalConsole)
-        GlobalConsole->GetService(products);
-    return products;
 }
 
 } // namespace
@@ -128,18 +121,11 @@ double TSalesheetDM::CalculateMaterialValue()
 
 void TSalesheetDM::ConstraintZQNewRecord(db::DataSet& ds)
 {
-    const host::ComPtr<host::IProductService> products = ProductService();
-    if (!products) {
-        host::ShowError(host::_CMN_NO_MODULE.arg(host::_CMN_MOD_PRODUCT_NAME));
+    const std::optional<host::TProductDesc> chosen = ChooseProductForNewRow(ds);
+    if (!chosen)
         return;
-    }
-    host::TProductDesc chosen;
-    if (!products->SelectProduct(chosen)) {
-        ds.cancel();
-        return;
-    }
-    ConstraintZQproductid->setValue(chosen.ProductID);
-    ConstraintZQname->setValue(chosen.Name);
+    ConstraintZQproductid->setValue(chosen->ProductID);
+    ConstraintZQname->setValue(chosen->Name);
     ds.post();
 }
 

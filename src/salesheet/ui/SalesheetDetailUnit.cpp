@@ -69,18 +69,6 @@ QString moneyText(const QString& prefix, double value)
     return std::isnan(value) ? QString() : prefix + db::formatNumber(value, QStringLiteral("0.00"));
 }
 
-// The bound controls of a dataset ignore it while this lives.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(db::DataSet& ds) : m_ds(ds) { m_ds.disableControls(); }
-    ~ControlsDisabled() { m_ds.enableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    db::DataSet& m_ds;
-};
-
 // The small arrow of a button that opens a menu.
 QIcon downArrowIcon(const QColor& color)
 {
@@ -678,7 +666,7 @@ bool TSalesheetDetailForm::ItemDBGKeyDown(QKeyEvent* e)
     // grid never appends an empty row.
     bool atEnd = true;
     try {
-        const ControlsDisabled unseen(items);
+        const db::ControlsDisabled unseen(items);
         items.next();
         atEnd = items.eof();
         if (!atEnd)
