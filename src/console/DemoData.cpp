@@ -186,7 +186,7 @@ QVector<Sheet> sheets()
         {12, QStringLiteral("1"), 3, nikola, nikola, std::nullopt, QStringLiteral("Kupac preuzima lično"),
          {{QStringLiteral("Roletna PVC"), 50, 100, 1, antracit, QStringLiteral("Mali prozor")},
           {QStringLiteral("Komarnik aluminijumski"), 60, 150, 2, bela, {}}}},
-        {8, QStringLiteral("0"), 4, mira, {}, 30000.0, QStringLiteral("Hotelske sobe, druga faza"),
+        {8, QStringLiteral("0"), 4, mira, {}, 10000.0, QStringLiteral("Hotelske sobe, druga faza"),
          {{QStringLiteral("Staklo kaljeno 8 mm"), 90, 200, 2, {}, QStringLiteral("Tuš kabine")},
           {QStringLiteral("Staklo float 4 mm"), 45, 50, 6, {}, {}}}},
         {4, QStringLiteral("0"), 0, nikola, {}, std::nullopt, {},
