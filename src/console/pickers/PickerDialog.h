@@ -37,7 +37,7 @@ public:
     QTableView* view() const { return m_view; }
     // Rows left after filtering.
     int visibleRowCount() const;
-    // The values of the current row, one per column of the spec; empty when no
+    // The values of the current row, one per column the picker lists; empty when no
     // row is current (nothing matches).
     QVector<QVariant> selectedValues() const;
     // Accepts when a row is current.
