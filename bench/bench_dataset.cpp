@@ -3,6 +3,7 @@
 // statement. Run: build/bin/bench_dataset (MariaDB rows need VINDRA_TEST_MARIADB).
 #include "data/SalesheetDMUnit.h"
 #include "db/Query.h"
+#include "support/BulkSheets.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -32,17 +33,7 @@ void fill(db::Connection& c)
         c.exec(QStringLiteral("INSERT INTO partner (partnerid, name, address, zip, city, code, number, email) VALUES "
                               "(%1, 'Partner %1 d.o.o.', 'Ulica %1', '11000', 'Beograd', 'PIB%1', '011-%1', 'p%1@primer.rs')").arg(p));
     // Rows in batches of 500: one statement each, on both servers.
-    for (int start = 0; start < sheetCount; start += 500) {
-        QStringList rows;
-        for (int i = start; i < start + 500; ++i) {
-            const QDate d = QDate(2020, 1, 1).addDays(i % 1800);
-            rows << QStringLiteral("('%1', %2, %3, 'Napomena uz zaključnicu %4', '%4/%5', %6, '%7', %8)")
-                        .arg(d.toString(Qt::ISODate)).arg(i % 500 + 1).arg(i % 20 + 1).arg(i).arg(d.year() % 100)
-                        .arg(i % 7 * 100.5).arg(i % 3).arg(i % 3 ? QString::number(i % 20 + 1) : QStringLiteral("NULL"));
-        }
-        c.exec(QStringLiteral("INSERT INTO salesheet (documentdate, partnerid, userid, comment, docname, advpayment, status, closedby) VALUES ")
-               + rows.join(QLatin1Char(',')));
-    }
+    InsertBulkSheets(c, sheetCount);
     t.commit();
 }
 

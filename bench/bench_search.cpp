@@ -4,6 +4,7 @@
 // the grid's first paint), and paging down through it. Run:
 // build/bin/bench_search (MariaDB rows need VINDRA_TEST_MARIADB).
 #include "data/SalesheetDMUnit.h"
+#include "support/BulkSheets.h"
 #include "support/ModuleFixture.h"
 #include "ui/SalesheetNavigatorUnit.h"
 #include "ui/SalesheetViewerUnit.h"
@@ -28,17 +29,7 @@ void fill(db::Connection& c)
         c.exec(QStringLiteral("INSERT INTO user (userid, username, firstname, lastname) VALUES (%1, 'u%1', 'Ime%1', 'Prezime%1')").arg(u));
     for (int p = 2; p <= 500; ++p)
         c.exec(QStringLiteral("INSERT INTO partner (partnerid, name, city) VALUES (%1, 'Partner %1 d.o.o.', 'Beograd')").arg(p));
-    for (int start = 0; start < sheetCount; start += 500) {
-        QStringList rows;
-        for (int i = start; i < start + 500; ++i) {
-            const QDate d = QDate(2020, 1, 1).addDays(i % 1800);
-            rows << QStringLiteral("('%1', %2, %3, 'Napomena uz zaključnicu %4', '%4/%5', %6, '%7', %8)")
-                        .arg(d.toString(Qt::ISODate)).arg(i % 500 + 1).arg(i % 20 + 1).arg(i).arg(d.year() % 100)
-                        .arg(i % 7 * 100.5).arg(i % 3).arg(i % 3 ? QString::number(i % 20 + 1) : QStringLiteral("NULL"));
-        }
-        c.exec(QStringLiteral("INSERT INTO salesheet (documentdate, partnerid, userid, comment, docname, advpayment, status, closedby) VALUES ")
-               + rows.join(QLatin1Char(',')));
-    }
+    InsertBulkSheets(c, sheetCount);
     t.commit();
 }
 

@@ -344,6 +344,9 @@ void TestFormula::listEntries_data()
     QTest::newRow("empty quoted entry") << "\"\"" << QStringList{""};
     QTest::newRow("unclosed quote runs to the end") << "1;\"open; x" << QStringList{"1", "open; x"};
     QTest::newRow("quote inside an unquoted entry") << "a\"b;c" << QStringList{"a\"b", "c"};
+    // A NUL is neither skipped nor a separator: it stays in its entry.
+    const QString withNul = QStringLiteral("4") + QChar(0) + QStringLiteral("6");
+    QTest::newRow("NUL character") << withNul + QStringLiteral(";8") << QStringList{withNul, "8"};
 }
 
 void TestFormula::listEntries()

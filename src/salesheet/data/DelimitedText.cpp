@@ -33,7 +33,9 @@ QStringList SplitDelimited(QStringView text)
             }
         } else {
             const qsizetype start = i;
-            while (i < n && text[i] != u';' && text[i].unicode() > 32)
+            // Only what is skipped as a blank may end an entry: a character
+            // that ends it but is not skipped would never be passed.
+            while (i < n && text[i] != u';' && !isBlank(text[i].unicode()))
                 ++i;
             entry = text.mid(start, i - start).toString();
         }
