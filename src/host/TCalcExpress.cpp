@@ -19,19 +19,55 @@ namespace {
 
 QString where(const QString& expr) { return QStringLiteral(" (izraz: %1)").arg(expr); }
 
+// Building a muParser (its operators, functions and constants) costs far more
+// than parsing a short expression, and a sheet's save evaluates hundreds of
+// them: parsers are kept for the next evaluator. Each evaluator still has a
+// parser of its own while it lives; evaluation runs on the user-interface
+// thread only.
+std::vector<std::unique_ptr<TCalcExpress::Parser>>& sparedParsers()
+{
+    static std::vector<std::unique_ptr<TCalcExpress::Parser>> spared;
+    return spared;
+}
+
+std::unique_ptr<TCalcExpress::Parser> takeParser()
+{
+    auto& spared = sparedParsers();
+    if (spared.empty())
+        return std::make_unique<TCalcExpress::Parser>();
+    std::unique_ptr<TCalcExpress::Parser> p = std::move(spared.back());
+    spared.pop_back();
+    return p;
+}
+
 } // namespace
 
 TCalcExpress::TCalcExpress() = default;
-TCalcExpress::~TCalcExpress() = default;
+TCalcExpress::~TCalcExpress()
+{
+    releaseParser();
+}
+
+void TCalcExpress::releaseParser()
+{
+    if (!m_parser)
+        return;
+    m_parser->parser.ClearVar();
+    m_parser->values.clear();
+    // A few spare parsers cover the evaluators that live at one time.
+    if (sparedParsers().size() < 4)
+        sparedParsers().push_back(std::move(m_parser));
+    m_parser.reset();
+}
 
 void TCalcExpress::init(const QString& expr, const QStringList& variables)
 {
     m_expr = expr;
     m_variables = variables;
-    m_parser.reset();
+    releaseParser();
     if (expr.trimmed().isEmpty())
         return;
-    m_parser = std::make_unique<Parser>();
+    m_parser = takeParser();
     m_parser->text = expr.toStdString();
     m_parser->values.assign(size_t(variables.size()), 0.0);
     try {

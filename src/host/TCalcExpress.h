@@ -23,8 +23,11 @@ public:
     void init(const QString& expr, const QStringList& variables = {});
     long double calc(const QVector<double>& args = {});
 
-private:
+    // The muParser behind an evaluator (opaque outside its source).
     struct Parser;
+
+private:
+    void releaseParser();
     std::unique_ptr<Parser> m_parser;
     QString m_expr;
     QStringList m_variables;
