@@ -812,31 +812,26 @@ void TSalesheetDetailForm::PrintWorkErrandUpdate(QAction* action)
 
 void TSalesheetDetailForm::SalesheetPrintExecute()
 {
-    if (!BothBrowsing())
-        return;
-    atEdge([this] {
-        host::ComPtr<host::IReportService> reports;
-        if (!findService(reports)) {
-            host::ShowError(host::_CMN_NO_MODULE.arg(_SALESHEET_REPORTS_NAME));
-            return;
-        }
-        const std::unique_ptr<host::TReportEngine> engine = reports->CreateReportEngine(this);
-        PrintSaleSheetDocument(dm(), *engine);
-    });
+    printWith(PrintSaleSheetDocument);
 }
 
 void TSalesheetDetailForm::PrintWorkErrandExecute()
 {
+    printWith(PrintSaleSheetWorkErrand);
+}
+
+void TSalesheetDetailForm::printWith(void (*print)(TSalesheetDM&, host::TReportEngine&))
+{
     if (!BothBrowsing())
         return;
-    atEdge([this] {
+    atEdge([this, print] {
         host::ComPtr<host::IReportService> reports;
         if (!findService(reports)) {
             host::ShowError(host::_CMN_NO_MODULE.arg(_SALESHEET_REPORTS_NAME));
             return;
         }
         const std::unique_ptr<host::TReportEngine> engine = reports->CreateReportEngine(this);
-        PrintSaleSheetWorkErrand(dm(), *engine);
+        print(dm(), *engine);
     });
 }
 

@@ -12,6 +12,11 @@ class QLabel;
 class QMenu;
 class QStatusBar;
 class QToolButton;
+class TSalesheetDM;
+
+namespace host {
+class TReportEngine;
+}
 
 namespace widgets {
 class DbEdit;
@@ -120,6 +125,8 @@ private:
     QWidget* CellEditor() const;
     bool HasPendingChanges() const;
     bool BothBrowsing() const;
+    // Both print actions: prepare, hand to a report engine from the host.
+    void printWith(void (*print)(TSalesheetDM&, host::TReportEngine&));
 
     bool m_locked = false;
 };
