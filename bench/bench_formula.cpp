@@ -1,6 +1,7 @@
-// ComputeFormula against muParser alone on the texts ComputeFormula hands it,
-// each with a fresh parser as TCalcExpress uses: what the formula language adds
-// on top of the evaluator is its own text work.
+// ComputeFormula against muParser alone on the written-out texts of the same
+// formulas, each parsed by a fresh parser: the formula language's own text work
+// against what it saves by handing the evaluator the item's values as variables
+// of an expression parsed once.
 #include "pricing/FormulaLanguage.h"
 
 #include <benchmark/benchmark.h>

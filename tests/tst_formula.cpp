@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <bit>
 #include <locale>
 
 using namespace FormulaLanguage;
@@ -63,6 +64,8 @@ private slots:
     void evaluator();
     void computeFormula_data();
     void computeFormula();
+    void sameAsWrittenOut_data();
+    void sameAsWrittenOut();
     void commandSteps_data();
     void commandSteps();
     void listEntries_data();
@@ -270,6 +273,65 @@ void TestFormula::computeFormula()
         QCOMPARE(value, result);
     } else {
         QVERIFY2(message.contains(error), qPrintable(message));
+    }
+}
+
+// ComputeFormula hands the evaluator the item's values as variables where it
+// can; value and failure must stay those of the text with the numbers written out.
+void TestFormula::sameAsWrittenOut_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("area");
+    QTest::addColumn<double>("quantity");
+
+    const auto row = [](const char* name, const char* formula, Inputs in) {
+        QTest::newRow(name) << QString::fromUtf8(formula) << in.width << in.height << in.area << in.quantity;
+    };
+    row("cube of a width", "{ŠIRINA}^3", {.width = 101});
+    row("square of a height", "{VISINA}^2*{KOLICINA}", {.height = 133, .quantity = 3});
+    row("cube inside UPPER", "UPPER[{ŠIRINA}^3*100]", {.width = 101});
+    row("cube as a RANGES key", "RANGES([{ŠIRINA}^3],[1.030301;2],[1;2;3])", {.width = 101});
+    row("square of a negative quantity", "{KOLICINA}^2", {.quantity = -1.5});
+    row("minus before a square", "-{KOLICINA}^2", {.quantity = 3});
+    row("width rounded to 13 decimals", "{ŠIRINA}*3", {.width = 100.0 / 3});
+    row("large quantity", "{KOLICINA}/7", {.quantity = 1e20});
+    row("digit before a variable", "2{KOLICINA}", {.quantity = 5});
+    row("two variables run together", "{KOLICINA}{KOLICINA}", {.quantity = 5});
+    row("exponent after a variable", "{KOLICINA}E2", {.quantity = 5});
+    row("point before a variable", "1.{KOLICINA}", {.quantity = 5});
+    row("unknown brace name", "{DUŽINA}+{KOLICINA}", {.quantity = 5});
+    row("division by a zero area", "{KOLICINA}/{POVRŠINA}", {.quantity = 2});
+    row("unknown function", "SQRT({POVRŠINA})", {.area = 4});
+    row("comma between variables", "{ŠIRINA},{VISINA}", {.width = 100, .height = 50});
+    row("operator at the end", "{ŠIRINA}*", {.width = 100});
+}
+
+void TestFormula::sameAsWrittenOut()
+{
+    QFETCH(QString, formula);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(double, area);
+    QFETCH(double, quantity);
+
+    double written = 0;
+    const QString writtenError = errorOf([&] {
+        TCalcExpress calc;
+        calc.init(ResolveFormula(formula, width, height, area, quantity));
+        written = double(calc.calc());
+    });
+    // Twice: the second evaluation meets the parsed expression the first one left.
+    for (int pass = 0; pass < 2; ++pass) {
+        double computed = 0;
+        const QString error = errorOf([&] { computed = ComputeFormula(formula, width, height, area, quantity); });
+        if (formula.contains(QLatin1String("UPPER")) || formula.contains(QLatin1String("RANGES")))
+            QCOMPARE(error.isNull(), writtenError.isNull());
+        else
+            QCOMPARE(error, writtenError);
+        if (error.isNull())
+            QCOMPARE(std::bit_cast<quint64>(computed), std::bit_cast<quint64>(written));
     }
 }
 

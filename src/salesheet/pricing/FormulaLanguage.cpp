@@ -5,7 +5,9 @@
 #include "db/Error.h"
 #include "host/TCalcExpress.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <locale.h>
 #include <stdlib.h>
@@ -40,21 +42,6 @@ QString substituteVariables(QString text, double width, double height, double ar
         if (text.contains(*tokens[k]))
             text.replace(*tokens[k], FormulaNumberText(values[k]));
     return text;
-}
-
-// A fresh evaluator for every expression; part names the command and group
-// whose expression it is, empty for the formula's final text.
-double evaluate(const QString& expr, const QString& part)
-{
-    TCalcExpress calc;
-    try {
-        calc.init(expr);
-        return double(calc.calc());
-    } catch (const db::Error& e) {
-        if (part.isEmpty())
-            throw;
-        throw db::Error(part + QStringLiteral(": ") + e.message());
-    }
 }
 
 // The ASCII form of a decimal number (optional sign, "." as the decimal point,
@@ -123,6 +110,94 @@ bool readDecimal(QStringView text, long double& value)
     return true;
 }
 
+// An expression with the variables' values bound as the evaluator's variables,
+// so that all the items of a material hand the evaluator the same text, which
+// it parses once. A value is bound only where that reads exactly as its written
+// number: never a negative one (the written minus sign binds looser than a
+// power), never where the number would run together with what stands next to
+// it ("2{KOLICINA}"), and always with the value the written number has.
+struct BoundExpression {
+    QString text;
+    QVector<double> values;
+};
+
+// Names the upper-cased formula cannot hold.
+const QStringList& boundNames()
+{
+    static const QStringList names{QStringLiteral("kolicina"), QStringLiteral("povrsina"), QStringLiteral("visina"),
+                                   QStringLiteral("sirina")};
+    return names;
+}
+
+bool separates(QChar c)
+{
+    return c.unicode() < 128 && (isBlank(c.unicode()) || std::strchr("+-*/^()<>=!&|?:,", char(c.unicode())) != nullptr);
+}
+
+BoundExpression bindVariables(const QString& text, double width, double height, double area, double quantity)
+{
+    const QString* const tokens[] = {&kQuantity, &kArea, &kHeight, &kWidth};
+    const double values[] = {quantity, area, height, width};
+    QString written[4];
+    bool bindable[4];
+    BoundExpression e;
+    for (int k = 0; k < 4; ++k) {
+        written[k] = FormulaNumberText(values[k]);
+        bindable[k] = std::all_of(written[k].cbegin(), written[k].cend(),
+                                  [](QChar c) { return c == u'.' || isDigit(c.unicode()); });
+        e.values.append(bindable[k] ? strtod_l(written[k].toLatin1().constData(), nullptr, cLocale()) : 0);
+    }
+    e.text.reserve(text.size());
+    qsizetype i = 0;
+    for (qsizetype brace; (brace = text.indexOf(u'{', i)) >= 0;) {
+        const QStringView rest = QStringView(text).mid(brace);
+        int k = 0;
+        while (k < 4 && !rest.startsWith(*tokens[k]))
+            ++k;
+        if (k == 4) {
+            e.text.append(QStringView(text).mid(i, brace + 1 - i));
+            i = brace + 1;
+            continue;
+        }
+        e.text.append(QStringView(text).mid(i, brace - i));
+        const qsizetype after = brace + tokens[k]->size();
+        const bool alone = (e.text.isEmpty() || separates(e.text.back())) && (after == text.size() || separates(text[after]));
+        e.text.append(bindable[k] && alone ? boundNames()[k] : written[k]);
+        i = after;
+    }
+    e.text.append(QStringView(text).mid(i));
+    return e;
+}
+
+// part names the command and group whose expression it is, empty for the
+// formula's final text.
+double evaluate(const QString& expr, const QString& part)
+{
+    TCalcExpress calc;
+    try {
+        calc.init(expr);
+        return double(calc.calc());
+    } catch (const db::Error& e) {
+        if (part.isEmpty())
+            throw;
+        throw db::Error(part + QStringLiteral(": ") + e.message());
+    }
+}
+
+// text with the variables' values, evaluated. A failure is reported on the
+// written-out text, as the user would evaluate it by hand.
+double evaluate(const QString& text, const QString& part, double width, double height, double area, double quantity)
+{
+    const BoundExpression bound = bindVariables(text, width, height, area, quantity);
+    try {
+        TCalcExpress calc;
+        calc.init(bound.text, boundNames());
+        return double(calc.calc(bound.values));
+    } catch (const db::Error&) {
+        return evaluate(substituteVariables(text, width, height, area, quantity), part);
+    }
+}
+
 // Ceilings and roundings are written as 32-bit whole numbers; one outside that
 // range cannot be written and makes the formula invalid.
 QString wholeNumberText(double n, QLatin1String command)
@@ -181,8 +256,7 @@ QString ParseRangesCommand(const QString& text, double width, double height, dou
         from = close + 1;
     }
 
-    const double key = evaluate(substituteVariables(groups[0].toString(), width, height, area, quantity),
-                                QStringLiteral("RANGES, ključ"));
+    const double key = evaluate(groups[0].toString(), QStringLiteral("RANGES, ključ"), width, height, area, quantity);
     // The first bound not below the key chooses; the bounds after it are never
     // read, so they need not even be numbers.
     const QStringList bounds = FormulaListEntries(groups[1]);
@@ -210,8 +284,7 @@ QString ParseUpperCommand(const QString& text, double width, double height, doub
     if (e < 0)
         throw db::Error(QStringLiteral("UPPER: nedostaje „]“"));
     const qsizetype start = p + keyword.size();
-    const double value = evaluate(substituteVariables(text.mid(start, e - start), width, height, area, quantity),
-                                  QStringLiteral("UPPER"));
+    const double value = evaluate(text.mid(start, e - start), QStringLiteral("UPPER"), width, height, area, quantity);
     return spliced(text, p, e + 1, wholeNumberText(std::ceil(value), QLatin1String("UPPER")));
 }
 
@@ -238,8 +311,8 @@ QString ParseCustRoundCommand(const QString& text, double width, double height, 
     double threshold = 0;
     if (!readDecimal(thresholdText, threshold))
         throw db::Error(QStringLiteral("CUSTOMROUND: prag „%1“ nije broj").arg(thresholdText));
-    const double value = evaluate(substituteVariables(text.mid(start, semicolon - start), width, height, area, quantity),
-                                  QStringLiteral("CUSTOMROUND"));
+    const double value = evaluate(text.mid(start, semicolon - start), QStringLiteral("CUSTOMROUND"), width, height, area,
+                                  quantity);
     // The fraction keeps the value's sign, so a negative value with a positive
     // threshold always goes down.
     const double fraction = value - std::trunc(value);
@@ -247,7 +320,11 @@ QString ParseCustRoundCommand(const QString& text, double width, double height, 
     return spliced(text, p, e + 1, wholeNumberText(rounded, QLatin1String("CUSTOMROUND")));
 }
 
-QString ResolveFormula(const QString& formula, double width, double height, double area, double quantity)
+namespace {
+
+// The formula upper-cased, width and height turned into metres, its commands
+// resolved; the variables are left to the caller.
+QString resolveCommands(const QString& formula, double& width, double& height, double area, double quantity)
 {
     QString text = asciiUpper(formula);
     width /= 100;
@@ -260,12 +337,21 @@ QString ResolveFormula(const QString& formula, double width, double height, doub
         text = ParseUpperCommand(text, width, height, area, quantity);
     if (text.contains(QLatin1String("CUSTOMROUND")))
         text = ParseCustRoundCommand(text, width, height, area, quantity);
+    return text;
+}
+
+} // namespace
+
+QString ResolveFormula(const QString& formula, double width, double height, double area, double quantity)
+{
+    const QString text = resolveCommands(formula, width, height, area, quantity);
     return substituteVariables(text, width, height, area, quantity);
 }
 
 double ComputeFormula(const QString& formula, double width, double height, double area, double quantity)
 {
-    return evaluate(ResolveFormula(formula, width, height, area, quantity), QString());
+    const QString text = resolveCommands(formula, width, height, area, quantity);
+    return evaluate(text, QString(), width, height, area, quantity);
 }
 
 } // namespace FormulaLanguage
