@@ -51,6 +51,8 @@ private slots:
 
     void concatAndParameters_data() { TestDatabase::addBackends(); }
     void concatAndParameters();
+    void concatResults_data();
+    void concatResults();
     void transactionRollsBack_data() { TestDatabase::addBackends(); }
     void transactionRollsBack();
     void migrationIsIdempotentAndRefusesNewer_data() { TestDatabase::addBackends(); }
@@ -130,6 +132,52 @@ void TestDataSet::concatAndParameters()
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM partner WHERE name = :n AND name = :n"), {{QStringLiteral("n"), tricky}}).toInt(), 1);
     QVERIFY_THROWS_EXCEPTION(Error, c.exec(QStringLiteral("SELECT :missing")));
     QVERIFY_THROWS_EXCEPTION(Error, c.exec(QStringLiteral("SELECT * FROM no_such_table")));
+}
+
+// CONCAT gives the same on both backends, wherever it stands in a statement.
+void TestDataSet::concatResults_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("result");  // null: the result is NULL
+    const struct {
+        const char* name;
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"texts", "CONCAT('a', 'b', 'c')", "abc"},
+        {"a NULL argument", "CONCAT('a', NULL, 'c')", nullptr},
+        {"one argument", "CONCAT('a')", "a"},
+        {"number made text", "CONCAT(2.5, '')", "2.5"},
+        {"arithmetic argument", "CONCAT(1 + 2, 'x')", "3x"},
+        {"nested", "CONCAT(CONCAT('a', 'b'), 'c')", "abc"},
+        {"inside a function", "LOWER(CONCAT('A', 'B'))", "ab"},
+        {"quotes, commas and parentheses in texts", "CONCAT('it''s', ')', ',(')", "it's),("},
+        {"sub-select argument", "CONCAT('a', (SELECT 'b'))", "ab"},
+        {"small letters", "concat('a', 'b')", "ab"},
+        {"parameter", "CONCAT('x', :p, 'z')", "xyz"},
+        {"inside a text", "'CONCAT(1, 2)'", "CONCAT(1, 2)"},
+        {"another function's name", "GROUP_CONCAT('a')", "a"},
+    };
+    for (const QString& backend : TestDatabase::backends())
+        for (const auto& c : cases)
+            QTest::newRow(qPrintable(backend + QLatin1Char('/') + QLatin1String(c.name)))
+                << backend << QString::fromUtf8(c.expression) << (c.result ? QString::fromUtf8(c.result) : QString());
+}
+
+void TestDataSet::concatResults()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, expression);
+    QFETCH(QString, result);
+    TestDatabase t(backend, false);
+    Params params;
+    if (expression.contains(QLatin1String(":p")))
+        params.append({QStringLiteral("p"), QStringLiteral("y")});
+    const QVariant v = t.connection().scalar(QStringLiteral("SELECT ") + expression, params);
+    QCOMPARE(v.isNull(), result.isNull());
+    if (!result.isNull())
+        QCOMPARE(v.toString(), result);
 }
 
 void TestDataSet::transactionRollsBack()

@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
@@ -17,19 +18,40 @@ namespace {
 
 QAtomicInt connectionCounter;
 
-// MariaDB's CONCAT: any NULL argument makes the result NULL.
+// MariaDB's CONCAT: any NULL argument makes the result NULL, and the result is
+// always text. A list calls it several times per row, so it copies each
+// argument once and no more.
 void sqliteConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    QByteArray out;
+    sqlite3_int64 total = 0;
+    int only = -1;  // the one argument that is not empty, while there is one
     for (int i = 0; i < argc; ++i) {
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
             sqlite3_result_null(ctx);
             return;
         }
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
-        out.append(text, sqlite3_value_bytes(argv[i]));
+        sqlite3_value_text(argv[i]);
+        if (const int bytes = sqlite3_value_bytes(argv[i]); bytes > 0) {
+            only = total == 0 ? i : -2;
+            total += bytes;
+        }
     }
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+    if (only >= 0 && sqlite3_value_type(argv[only]) == SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[only]);
+        return;
+    }
+    char* out = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(total) + 1));
+    if (!out) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    char* at = out;
+    for (int i = 0; i < argc; ++i) {
+        const int bytes = sqlite3_value_bytes(argv[i]);
+        if (bytes > 0)
+            at = static_cast<char*>(std::memcpy(at, sqlite3_value_text(argv[i]), size_t(bytes))) + bytes;
+    }
+    sqlite3_result_text64(ctx, out, sqlite3_uint64(total), sqlite3_free, SQLITE_UTF8);
 }
 
 bool isConnectionLoss(const QSqlError& e)
@@ -49,6 +71,105 @@ bool isDuplicate(const QSqlError& e)
 }
 
 } // namespace
+
+namespace {
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+// Where the quoted text starting at i (its opening quote) ends, after the
+// closing quote. SQLite doubles a quote inside a text and knows no backslash escape.
+qsizetype skipQuoted(const QString& sql, qsizetype i)
+{
+    const qsizetype close = sql.indexOf(sql[i], i + 1);
+    return close < 0 ? sql.size() : close + 1;
+}
+
+bool isQuote(QChar c) { return c == u'\'' || c == u'"' || c == u'`'; }
+
+QString nativeConcatFrom(const QString& sql, qsizetype& i, qsizetype end);
+
+// The arguments of the call whose "(" stands at open, each with its own calls
+// translated; i is left after the closing ")". False when there is none.
+bool concatArguments(const QString& sql, qsizetype open, qsizetype& i, QStringList& args)
+{
+    qsizetype j = open + 1;
+    int depth = 0;
+    qsizetype start = j;
+    for (; j < sql.size(); ++j) {
+        const QChar c = sql[j];
+        if (isQuote(c)) {
+            j = skipQuoted(sql, j) - 1;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && depth > 0) {
+            --depth;
+        } else if ((c == u',' && depth == 0) || c == u')') {
+            qsizetype from = start;
+            args << nativeConcatFrom(sql, from, j);
+            start = j + 1;
+            if (c == u')') {
+                i = j + 1;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString nativeConcatFrom(const QString& sql, qsizetype& i, qsizetype end)
+{
+    static const QLatin1String word("CONCAT");
+    QString out;
+    while (i < end) {
+        const QChar c = sql[i];
+        if (isQuote(c)) {
+            const qsizetype after = std::min(skipQuoted(sql, i), end);
+            out += QStringView(sql).mid(i, after - i);
+            i = after;
+            continue;
+        }
+        if (isWordChar(c)) {
+            qsizetype j = i;
+            while (j < end && isWordChar(sql[j]))
+                ++j;
+            const bool afterDot = i > 0 && sql[i - 1] == u'.';
+            qsizetype open = j;
+            while (open < end && sql[open].isSpace())
+                ++open;
+            QStringList args;
+            qsizetype next = 0;
+            if (!afterDot && QStringView(sql).mid(i, j - i).compare(word, Qt::CaseInsensitive) == 0 && open < end
+                && sql[open] == u'(' && concatArguments(sql, open, next, args) && next <= end
+                && !(args.size() == 1 && args[0].trimmed().isEmpty())) {
+                // Each argument in parentheses: || binds tighter than any other operator.
+                out += u'(';
+                for (qsizetype a = 0; a < args.size(); ++a)
+                    out += (a ? QStringLiteral(" || (") : QStringLiteral("(")) + args[a] + u')';
+                if (args.size() == 1)
+                    out += QStringLiteral(" || ''");
+                out += u')';
+                i = next;
+                continue;
+            }
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+QString withNativeConcat(const QString& sql)
+{
+    if (!sql.contains(QLatin1String("concat"), Qt::CaseInsensitive))
+        return sql;
+    qsizetype i = 0;
+    return nativeConcatFrom(sql, i, sql.size());
+}
 
 // The drivers then bind positionally the same way on both backends.
 QString positionalSql(const QString& sql, QStringList& names)
@@ -265,7 +386,7 @@ QSqlQuery Connection::exec(const QString& sql, const Params& params, bool forwar
     if (!m_db.isOpen())
         connect();
     QStringList names;
-    const QString text = positionalSql(sql, names);
+    const QString text = positionalSql(dialect() == Dialect::SQLite ? withNativeConcat(sql) : sql, names);
     QSqlQuery q(m_db);
     q.setForwardOnly(forwardOnly);
     ++m_statements;

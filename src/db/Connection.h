@@ -113,6 +113,10 @@ private:
 // The statement with `:name` placeholders outside quoted literals turned into
 // `?`; names receives the placeholders' names in order.
 QString positionalSql(const QString& sql, QStringList& names);
+// sql with SQLite's own || in place of every CONCAT(...) outside quotes: the
+// same result as MariaDB's CONCAT (NULL in, NULL out; always text) without a
+// call into the application for every value.
+QString withNativeConcat(const QString& sql);
 // A parameter value as the drivers bind it (dates as yyyy-mm-dd).
 QVariant bindableValue(const QVariant& v);
 // The value of a named parameter; raises db::Error when it has none.

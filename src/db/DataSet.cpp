@@ -517,16 +517,6 @@ void DataSet::checkBrowseMode()
         post();
 }
 
-int DataSet::compareRows(const Row& a, const Row& b, const std::vector<std::pair<int, bool>>& keys)
-{
-    for (const auto& [i, desc] : keys) {
-        const int c = Record::compare(a.values, b.values, i);
-        if (c != 0)
-            return desc ? -c : c;
-    }
-    return 0;
-}
-
 void DataSet::setSortedFields(const QString& spec)
 {
     m_sortSpec = spec;
@@ -551,12 +541,25 @@ void DataSet::applySort()
         const bool desc = words.size() > 1 && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
         keys.emplace_back(field(words[0]).index(), desc);
     }
-    // Sorting positions and moving each record once is much cheaper on a large
-    // list than moving records around while comparing.
-    std::vector<int> order(m_rows.size());
-    for (size_t i = 0; i < order.size(); ++i)
+    // Sorting positions over the sort values copied side by side, then moving
+    // each record once, is much cheaper on a large list than reaching into the
+    // records while comparing.
+    const size_t n = m_rows.size();
+    const size_t k = keys.size();
+    std::vector<Record::Cell> values(n * k);
+    for (size_t r = 0; r < n; ++r)
+        for (size_t j = 0; j < k; ++j)
+            values[r * k + j] = m_rows[r].values.cell(keys[j].first);
+    const auto before = [&](int a, int b) {
+        for (size_t j = 0; j < k; ++j)
+            if (const int c = Record::compare(values[size_t(a) * k + j], values[size_t(b) * k + j], m_pool); c != 0)
+                return keys[j].second ? c > 0 : c < 0;
+        return false;
+    };
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
         order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compareRows(m_rows[size_t(a)], m_rows[size_t(b)], keys) < 0; });
+    std::stable_sort(order.begin(), order.end(), before);
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
     for (int i : order)

@@ -154,7 +154,6 @@ private:
     void requireEditing() const;
     int activeRow() const { return m_viewRow >= 0 ? m_viewRow : m_cur; }
     template <class F> void withViewRow(int row, F&& f) const;
-    static int compareRows(const Row& a, const Row& b, const std::vector<std::pair<int, bool>>& keys);
 
     StringPool m_pool;
     std::vector<Row> m_rows;      // the current record is edited in place

@@ -147,7 +147,7 @@ std::vector<DataSet::Row> Query::fetchRows()
     while (cursor->next()) {
         Row r = newRow();
         for (const Feed& fd : feeds)
-            r.values.set(fd.field, cursor->value(fd.column, fd.type, fd.shared), fd.shared);
+            cursor->read(fd.column, fd.type, fd.shared, r.values, fd.field);
         rows.push_back(std::move(r));
     }
     return rows;

@@ -28,7 +28,11 @@ QVariant Record::value(int i) const
 {
     if (i < 0 || i >= size())
         return QVariant();
-    const Cell& c = m_cells[size_t(i)];
+    return value(m_cells[size_t(i)], m_pool);
+}
+
+QVariant Record::value(const Cell& c, const StringPool* pool)
+{
     switch (c.tag) {
     case Tag::Null:
         return QVariant();
@@ -41,7 +45,7 @@ QVariant Record::value(int i) const
     case Tag::Boolean:
         return QVariant(c.i != 0);
     case Tag::Text:
-        return QVariant(m_pool->at(c.i));
+        return QVariant(pool->at(c.i));
     }
     return QVariant();
 }
@@ -85,14 +89,17 @@ void Record::set(int i, const QVariant& v, bool shared)
 
 int Record::compare(const Record& a, const Record& b, int i)
 {
-    const Cell& x = a.m_cells[size_t(i)];
-    const Cell& y = b.m_cells[size_t(i)];
+    return compare(a.m_cells[size_t(i)], b.m_cells[size_t(i)], *a.m_pool);
+}
+
+int Record::compare(const Cell& x, const Cell& y, const StringPool& pool)
+{
     if (x.tag == Tag::Null || y.tag == Tag::Null)
         return (x.tag == Tag::Null) == (y.tag == Tag::Null) ? 0 : (x.tag == Tag::Null ? -1 : 1);
     if (x.tag == Tag::Text || y.tag == Tag::Text) {
         if (x.tag == Tag::Text && y.tag == Tag::Text)
-            return x.i == y.i ? 0 : QString::compare(a.m_pool->at(x.i), b.m_pool->at(y.i));
-        return QString::compare(a.value(i).toString(), b.value(i).toString());
+            return x.i == y.i ? 0 : QString::compare(pool.at(x.i), pool.at(y.i));
+        return QString::compare(value(x, &pool).toString(), value(y, &pool).toString());
     }
     if (x.tag == Tag::Double || y.tag == Tag::Double) {
         const double p = x.tag == Tag::Double ? x.d : double(x.i);

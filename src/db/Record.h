@@ -36,15 +36,25 @@ public:
     QVariant value(int i) const;
     // shared: see StringPool::add.
     void set(int i, const QVariant& v, bool shared = false);
+    // Typed stores for a reader that has the value at hand; no QVariant between.
+    void setNull(int i) { m_cells[size_t(i)].tag = Tag::Null; }
+    void setInteger(int i, qint64 v) { store(i, Tag::Integer, v); }
+    void setDouble(int i, double v)
+    {
+        Cell& c = m_cells[size_t(i)];
+        c.tag = Tag::Double;
+        c.d = v;
+    }
+    void setDate(int i, QDate d) { d.isValid() ? store(i, Tag::Date, d.toJulianDay()) : setNull(i); }
+    void setBoolean(int i, bool v) { store(i, Tag::Boolean, v ? 1 : 0); }
+    // A text already in this record's pool, by its index there.
+    void setPooledText(int i, qint64 index) { store(i, Tag::Text, index); }
+    StringPool* pool() const { return m_pool; }
     bool isNull(int i) const { return i < 0 || i >= size() || m_cells[size_t(i)].tag == Tag::Null; }
     // Orders two values of one column: nulls first, numbers and dates by value,
     // texts by their characters.
     static int compare(const Record& a, const Record& b, int i);
 
-    QVector<QVariant> toVector() const;
-    void assign(const QVector<QVariant>& values);
-
-private:
     enum class Tag : quint8 { Null, Integer, Double, Date, Boolean, Text };
     struct Cell {
         union {
@@ -54,6 +64,22 @@ private:
         Tag tag = Tag::Null;
         Cell() : i(0) {}
     };
+    const Cell& cell(int i) const { return m_cells[size_t(i)]; }
+    // compare for two cells whose texts are in pool.
+    static int compare(const Cell& x, const Cell& y, const StringPool& pool);
+
+    QVector<QVariant> toVector() const;
+    void assign(const QVector<QVariant>& values);
+
+private:
+    static QVariant value(const Cell& c, const StringPool* pool);
+    void store(int i, Tag t, qint64 v)
+    {
+        Cell& c = m_cells[size_t(i)];
+        c.tag = t;
+        c.i = v;
+    }
+
     StringPool* m_pool;
     std::vector<Cell> m_cells;
 };

@@ -1,6 +1,6 @@
 #include "db/RowCursor.h"
 
-#include <QSet>
+#include <QHash>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <sqlite3.h>
@@ -12,25 +12,26 @@ namespace db {
 
 namespace {
 
-// One copy of each distinct text of a result: joined names repeat on every row
-// of a list, and implicitly shared strings keep a large list small.
+// One copy of each distinct text of a result in the records' pool: joined
+// names repeat on every row of a list.
 class TextPool {
 public:
-    QString intern(const char* utf8, int bytes)
+    qint64 index(const char* utf8, int bytes, StringPool& pool)
     {
         const std::string_view key(utf8, size_t(bytes));
-        auto it = m_texts.find(key);
-        if (it != m_texts.end())
+        if (const auto it = m_bytes.find(key); it != m_bytes.end())
             return it->second;
-        return m_texts.emplace(std::string(key), QString::fromUtf8(utf8, bytes)).first->second;
+        const qint64 i = pool.add(QString::fromUtf8(utf8, bytes), true);
+        m_bytes.emplace(std::string(key), i);
+        return i;
     }
-    QString intern(const QString& s)
+    qint64 index(const QString& s, StringPool& pool)
     {
-        auto it = m_shared.constFind(s);
-        if (it != m_shared.constEnd())
+        if (const auto it = m_texts.constFind(s); it != m_texts.cend())
             return *it;
-        m_shared.insert(s);
-        return s;
+        const qint64 i = pool.add(s, true);
+        m_texts.insert(s, i);
+        return i;
     }
 
 private:
@@ -38,8 +39,8 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
-    QSet<QString> m_shared;
+    std::unordered_map<std::string, qint64, Hash, std::equal_to<>> m_bytes;
+    QHash<QString, qint64> m_texts;
 };
 
 QDate parseIsoDate(const char* s, int n)
@@ -87,7 +88,7 @@ public:
     {
         m_db = static_cast<sqlite3*>(c.nativeHandle());
         QStringList names;
-        const QByteArray text = positionalSql(sql, names).toUtf8();
+        const QByteArray text = positionalSql(withNativeConcat(sql), names).toUtf8();
         c.countStatement();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
             fail();
@@ -125,40 +126,44 @@ public:
         return false;
     }
 
-    QVariant value(int c, FieldType type, bool shared) override
+    void read(int c, FieldType type, bool shared, Record& into, int field) override
     {
         const int kind = sqlite3_column_type(m_stmt, c);
-        if (kind == SQLITE_NULL)
-            return QVariant();
+        if (kind == SQLITE_NULL) {
+            into.setNull(field);
+            return;
+        }
         switch (type) {
         case FieldType::Integer:
         case FieldType::Id:
-            return QVariant(qlonglong(sqlite3_column_int64(m_stmt, c)));
+            into.setInteger(field, sqlite3_column_int64(m_stmt, c));
+            return;
         case FieldType::Double:
-            return QVariant(sqlite3_column_double(m_stmt, c));
+            into.setDouble(field, sqlite3_column_double(m_stmt, c));
+            return;
         case FieldType::Boolean:
             if (kind == SQLITE_TEXT)
-                return toFieldValue(text(c), type);
-            return QVariant(sqlite3_column_int64(m_stmt, c) != 0);
+                into.set(field, toFieldValue(QString::fromUtf8(text(c), sqlite3_column_bytes(m_stmt, c)), type));
+            else
+                into.setBoolean(field, sqlite3_column_int64(m_stmt, c) != 0);
+            return;
         case FieldType::Date: {
-            const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
-            const QDate d = parseIsoDate(s, sqlite3_column_bytes(m_stmt, c));
-            return d.isValid() ? QVariant(d) : QVariant();
+            const char* s = text(c);
+            into.setDate(field, parseIsoDate(s, sqlite3_column_bytes(m_stmt, c)));
+            return;
         }
         case FieldType::String:
-        case FieldType::Memo:
-            return QVariant(text(c, shared));
+        case FieldType::Memo: {
+            const char* s = text(c);
+            const int n = sqlite3_column_bytes(m_stmt, c);
+            into.setPooledText(field, shared ? m_pool.index(s, n, *into.pool()) : into.pool()->add(QString::fromUtf8(s, n), false));
+            return;
         }
-        return QVariant();
+        }
     }
 
 private:
-    QString text(int c, bool shared = false)
-    {
-        const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
-        const int n = sqlite3_column_bytes(m_stmt, c);
-        return shared ? m_pool.intern(s, n) : QString::fromUtf8(s, n);
-    }
+    const char* text(int c) { return reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c)); }
 
     void bind(int i, const QVariant& v)
     {
@@ -205,14 +210,15 @@ public:
     QString columnName(int c) const override { return m_record.fieldName(c); }
     FieldType columnType(int c) const override { return typeOfMeta(m_record.field(c).metaType()); }
     bool next() override { return m_query.next(); }
-    QVariant value(int c, FieldType type, bool shared) override
+    void read(int c, FieldType type, bool shared, Record& into, int field) override
     {
         const QVariant v = m_query.value(c);
         if (v.isNull())
-            return QVariant();
-        if (shared && (type == FieldType::String || type == FieldType::Memo))
-            return QVariant(m_pool.intern(v.toString()));
-        return toFieldValue(v, type);
+            into.setNull(field);
+        else if (shared && (type == FieldType::String || type == FieldType::Memo))
+            into.setPooledText(field, m_pool.index(v.toString(), *into.pool()));
+        else
+            into.set(field, toFieldValue(v, type));
     }
 
 private:

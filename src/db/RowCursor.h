@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/Field.h"
+#include "db/Record.h"
 
 #include <memory>
 
@@ -19,9 +20,10 @@ public:
     // The type the server reports for the column, for fields made from a result.
     virtual FieldType columnType(int column) const = 0;
     virtual bool next() = 0;
-    // shared: a text that repeats over the rows (a joined name) comes back as
-    // one shared copy.
-    virtual QVariant value(int column, FieldType type, bool shared) = 0;
+    // Stores the column's value, converted to type, as field of the record.
+    // shared: a text that repeats over the rows (a joined name) is stored once
+    // in the record's pool for all of them.
+    virtual void read(int column, FieldType type, bool shared, Record& into, int field) = 0;
 
     static std::unique_ptr<RowCursor> open(Connection& c, const QString& sql, const Params& params);
 };
