@@ -81,6 +81,8 @@ private slots:
     void calculatedFields_data() { TestDatabase::addBackends(); }
     void calculatedFields();
     void connectionLossReopens();
+    void readerConvertsAndFreesConnection_data() { TestDatabase::addBackends(); }
+    void readerConvertsAndFreesConnection();
 
     void controlsCounterSuppressesSignals();
     void displayFormats_data();
@@ -560,6 +562,67 @@ void TestDataSet::connectionLossReopens()
     }
     QVERIFY(!c.inTransaction());
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM partner")).toInt(), 1);
+}
+
+// A list is read straight from the database's own library; every type arrives
+// as the field expects it, and a read that fails or stops early leaves the
+// connection ready for the next statement.
+void TestDataSet::readerConvertsAndFreesConnection()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend, true);
+    Connection& c = t.connection();
+    seedHosts(c);
+    addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
+    addSheet(c, 2, QStringLiteral("2024-02-29"), QStringLiteral("2/24"));
+    c.exec(QStringLiteral("UPDATE salesheet SET advpayment = 12.5, comment = 'Čaša' WHERE salesheetid = 2"));
+    c.exec(QStringLiteral("INSERT INTO salesheetitemmaterial (parentid, productid, formula, ask) VALUES (1, 5, '', 1)"));
+
+    const auto q = sheetQuery(c);
+    q->setSortedFields(QStringLiteral("salesheetid"));
+    q->open();
+    QCOMPARE(q->recordCount(), 2);
+    QCOMPARE(q->field(QStringLiteral("documentdate")).asDate(), QDate(2024, 1, 1));
+    QVERIFY(q->field(QStringLiteral("advpayment")).isNull());
+    QVERIFY(q->field(QStringLiteral("comment")).isNull());
+    QCOMPARE(q->field(QStringLiteral("partnername")).asString(), QStringLiteral("Staklorez d.o.o."));
+    QCOMPARE(q->field(QStringLiteral("responsibleperson")).asString(), QStringLiteral("Mira Jovanović"));
+    q->next();
+    QCOMPARE(q->field(QStringLiteral("documentdate")).asDate(), QDate(2024, 2, 29));
+    QCOMPARE(q->field(QStringLiteral("advpayment")).asDouble(), 12.5);
+    QCOMPARE(q->field(QStringLiteral("comment")).asString(), QStringLiteral("Čaša"));
+    QCOMPARE(q->field(QStringLiteral("partnername")).asString(), QStringLiteral("Staklorez d.o.o."));
+
+    Query totals(&c);
+    totals.setSql({QStringLiteral("SELECT COUNT(*) AS n, SUM(advpayment) AS total, MAX(docname) AS last FROM salesheet")});
+    totals.open();
+    QCOMPARE(totals.field(QStringLiteral("n")).asInteger(), 2);
+    QCOMPARE(totals.field(QStringLiteral("total")).asDouble(), 12.5);
+    QCOMPARE(totals.field(QStringLiteral("last")).asString(), QStringLiteral("2/24"));
+
+    Query materials(&c);
+    materials.setSql({QStringLiteral("SELECT * FROM salesheetitemmaterial")});
+    materials.open();
+    QVERIFY(materials.field(QStringLiteral("ask")).asBoolean());
+
+    Query missing(&c);
+    missing.setSql({QStringLiteral("SELECT * FROM partner")});
+    missing.addField({QStringLiteral("nosuch"), FieldType::String});
+    QVERIFY_THROWS_EXCEPTION(Error, missing.open());
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM partner")).toInt(), 1);
+
+    Query wrong(&c);
+    wrong.setSql({QStringLiteral("SELECT * FROM no_such_table")});
+    QVERIFY_THROWS_EXCEPTION(Error, wrong.open());
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM user")).toInt(), 1);
+
+    if (backend == QLatin1String("mariadb")) {
+        t.openAnother()->exec(QStringLiteral("KILL %1").arg(c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        q->close();
+        QVERIFY_THROWS_EXCEPTION(ConnectionLost, q->open());
+        q->open();
+        QCOMPARE(q->recordCount(), 2);
+    }
 }
 
 void TestDataSet::controlsCounterSuppressesSignals()

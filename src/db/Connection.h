@@ -79,8 +79,11 @@ public:
     // Number of statements sent so far (benchmarks count them).
     qint64 statementCount() const { return m_statements; }
     void countStatement() { ++m_statements; }
-    // The driver's own handle (sqlite3* on SQLite), opened first.
+    // The driver's own handle (sqlite3* on SQLite, MYSQL* on MariaDB), opened first.
     void* nativeHandle();
+    // Raises what a failed statement means: ConnectionLost after reopening a
+    // lost server, DuplicateKey, or Error.
+    [[noreturn]] void fail(const QSqlError& error, const QString& sql);
 
     class Transaction {
     public:
@@ -99,7 +102,6 @@ public:
 private:
     friend class Transaction;
     void registerSqliteFunctions();
-    [[noreturn]] void fail(const QSqlError& error, const QString& sql);
 
     ConnectionUrl m_url;
     QString m_password;

@@ -1,8 +1,11 @@
 #include "db/RowCursor.h"
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <charconv>
+#include <mysql.h>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
@@ -202,6 +205,152 @@ private:
     TextPool m_pool;
 };
 
+// Reads a statement without parameters straight through the client library,
+// each row as it arrives: the server sends while the rows are converted, and
+// no value passes through a generic driver's text and variant on its way.
+class MariaDbCursor : public RowCursor {
+public:
+    MariaDbCursor(Connection& c, const QString& sql) : m_conn(c), m_mysql(static_cast<MYSQL*>(c.nativeHandle()))
+    {
+        const QByteArray text = sql.toUtf8();
+        c.countStatement();
+        if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
+            fail();
+        m_res = mysql_use_result(m_mysql);
+        if (!m_res && mysql_errno(m_mysql) != 0)
+            fail();
+        if (m_res) {
+            m_columns = int(mysql_num_fields(m_res));
+            m_fields = mysql_fetch_fields(m_res);
+        }
+    }
+    // Rows not read are read and dropped here, so the connection is free again.
+    ~MariaDbCursor() override
+    {
+        if (m_res)
+            mysql_free_result(m_res);
+    }
+
+    int columnCount() const override { return m_columns; }
+    QString columnName(int c) const override { return QString::fromUtf8(m_fields[c].name, int(m_fields[c].name_length)); }
+    // As the generic driver reports the column, so that a result makes the
+    // same fields whichever reader reads it.
+    FieldType columnType(int c) const override
+    {
+        switch (m_fields[c].type) {
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_LONGLONG:
+        case MYSQL_TYPE_YEAR:
+            return FieldType::Integer;
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE:
+            return FieldType::Double;
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_NEWDATE:
+        case MYSQL_TYPE_DATETIME:
+        case MYSQL_TYPE_TIMESTAMP:
+            return FieldType::Date;
+        default:
+            return FieldType::String;
+        }
+    }
+
+    bool next() override
+    {
+        if (!m_res)
+            return false;
+        m_row = mysql_fetch_row(m_res);
+        if (m_row) {
+            m_lengths = mysql_fetch_lengths(m_res);
+            return true;
+        }
+        if (mysql_errno(m_mysql) != 0)
+            fail();
+        return false;
+    }
+
+    void read(int c, FieldType type, bool shared, Record& into, int field) override
+    {
+        const char* s = m_row[c];
+        if (!s) {
+            into.setNull(field);
+            return;
+        }
+        const auto n = int(m_lengths[c]);
+        const FieldType column = columnType(c);
+        switch (type) {
+        case FieldType::Integer:
+        case FieldType::Id:
+            if (qint64 v = 0; column == FieldType::Integer && std::from_chars(s, s + n, v).ptr == s + n) {
+                into.setInteger(field, v);
+                return;
+            }
+            break;
+        case FieldType::Double:
+            if (double v = 0; column != FieldType::Date && std::from_chars(s, s + n, v).ptr == s + n) {
+                into.setDouble(field, v);
+                return;
+            }
+            break;
+        case FieldType::Date:
+            if (column == FieldType::Date) {
+                into.setDate(field, parseIsoDate(s, n));
+                return;
+            }
+            break;
+        case FieldType::String:
+        case FieldType::Memo:
+            into.setPooledText(field, shared ? m_pool.index(s, n, *into.pool()) : into.pool()->add(QString::fromUtf8(s, n), false));
+            return;
+        case FieldType::Boolean:
+            break;
+        }
+        into.set(field, toFieldValue(columnValue(s, n, column), type));
+    }
+
+private:
+    // The value as the generic driver would hand it over.
+    static QVariant columnValue(const char* s, int n, FieldType column)
+    {
+        const QString text = QString::fromUtf8(s, n);
+        switch (column) {
+        case FieldType::Integer:
+            return QVariant(text.toLongLong());
+        case FieldType::Double:
+            return QVariant(text.toDouble());
+        case FieldType::Date:
+            return QVariant(parseIsoDate(s, n));
+        default:
+            return QVariant(text);
+        }
+    }
+
+    [[noreturn]] void fail()
+    {
+        const QSqlError error(QString(), QString::fromUtf8(mysql_error(m_mysql)), QSqlError::StatementError,
+                              QString::number(mysql_errno(m_mysql)));
+        // The result goes before the connection may be reopened under it.
+        if (m_res) {
+            mysql_free_result(m_res);
+            m_res = nullptr;
+        }
+        m_conn.fail(error, QString());
+    }
+
+    Connection& m_conn;
+    MYSQL* m_mysql;
+    MYSQL_RES* m_res = nullptr;
+    MYSQL_FIELD* m_fields = nullptr;
+    int m_columns = 0;
+    MYSQL_ROW m_row = nullptr;
+    unsigned long* m_lengths = nullptr;
+    TextPool m_pool;
+};
+
 class DriverCursor : public RowCursor {
 public:
     DriverCursor(Connection& c, const QString& sql, const Params& params) : m_query(c.exec(sql, params, true)), m_record(m_query.record()) {}
@@ -233,6 +382,11 @@ std::unique_ptr<RowCursor> RowCursor::open(Connection& c, const QString& sql, co
 {
     if (c.dialect() == Dialect::SQLite)
         return std::make_unique<SqliteCursor>(c, sql, params);
+    // Parameters are bound by the driver; such a statement selects few rows.
+    QStringList names;
+    positionalSql(sql, names);
+    if (names.isEmpty())
+        return std::make_unique<MariaDbCursor>(c, sql);
     return std::make_unique<DriverCursor>(c, sql, params);
 }
 
