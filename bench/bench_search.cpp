@@ -1,7 +1,8 @@
 // The sales sheet list over 100,000 sheets, driven through the real search
-// panel and list frame: a search by number prefix (statement, fetch and the
-// client-side sort), the first screen of the unfiltered list (open, sort and
-// the grid's first paint), and paging down through it. Run:
+// panel and list frame: a search by number prefix (statement, fetch of every
+// row and the client-side sort), the first screen of the unfiltered list (open
+// and the grid's first paint, with the time until the rest has come in while
+// the event loop runs), and paging down through it. Run:
 // build/bin/bench_search (MariaDB rows need VINDRA_TEST_MARIADB).
 #include "data/SalesheetDMUnit.h"
 #include "support/BulkSheets.h"
@@ -87,6 +88,7 @@ void SearchByNumberPrefix(benchmark::State& state, const char* backend, const ch
         return;
     for (auto _ : state) {
         m->search(QString::fromLatin1(prefix));
+        SalesheetDM->SalesheetZQ->fetchAll();
         benchmark::DoNotOptimize(SalesheetDM->SalesheetZQ->recordCount());
     }
     state.counters["rows"] = SalesheetDM->SalesheetZQ->recordCount();
@@ -98,20 +100,28 @@ void FirstScreen(benchmark::State& state, const char* backend)
     Module* m = module(state, backend);
     if (!m)
         return;
-    double search = 0, paint = 0;
+    double search = 0, paint = 0, all = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         m->search(QString());
         search += ms(t);
-        t.restart();
+        QElapsedTimer shown;
+        shown.start();
         const QPixmap shot = m->viewer->DBG->viewport()->grab();
-        paint += ms(t);
+        paint += ms(shown);
         benchmark::DoNotOptimize(shot.cacheKey());
+        // The rest comes in while the user looks at the first screen.
+        state.PauseTiming();
+        while (SalesheetDM->SalesheetZQ->isFetching())
+            QApplication::processEvents();
+        all += ms(t);
+        state.ResumeTiming();
     }
     state.counters["rows"] = SalesheetDM->SalesheetZQ->recordCount();
-    state.counters["open_sort_ms"] = search / double(state.iterations());
+    state.counters["open_ms"] = search / double(state.iterations());
     state.counters["paint_ms"] = paint / double(state.iterations());
+    state.counters["all_rows_ms"] = all / double(state.iterations());
 }
 
 // One Page Down in the grid and the repaint of the screen it shows; the
@@ -122,6 +132,7 @@ void PageDown(benchmark::State& state, const char* backend)
     if (!m)
         return;
     m->search(QString());
+    SalesheetDM->SalesheetZQ->fetchAll();
     widgets::DbGrid* grid = m->viewer->DBG;
     grid->setFocus();
     double slowest = 0;

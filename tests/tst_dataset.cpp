@@ -1,9 +1,11 @@
 #include "db/DataSetModel.h"
 #include "db/Query.h"
 #include "db/Schema.h"
+#include "support/BulkSheets.h"
 #include "support/TestDatabase.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlRecord>
 #include <QTest>
@@ -81,6 +83,8 @@ private slots:
     void calculatedFields_data() { TestDatabase::addBackends(); }
     void calculatedFields();
     void connectionLossReopens();
+    void readInPieces_data() { TestDatabase::addBackends(); }
+    void readInPieces();
     void readerConvertsAndFreesConnection_data() { TestDatabase::addBackends(); }
     void readerConvertsAndFreesConnection();
 
@@ -562,6 +566,117 @@ void TestDataSet::connectionLossReopens()
     }
     QVERIFY(!c.inTransaction());
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM partner")).toInt(), 1);
+}
+
+// A long list shows its first records at once and reads the rest while the
+// event loop runs, or at once where the rest is needed: moving past them,
+// finding a record, the last record, another statement on the connection.
+void TestDataSet::readInPieces()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend, true);
+    Connection& c = t.connection();
+    seedHosts(c);
+    constexpr int count = 1200;
+    InsertBulkSheets(c, count);
+    const QStringList ordered = sheetSql + QStringList{QStringLiteral("ORDER BY s.documentdate DESC, s.salesheetid DESC")};
+    const auto q = sheetQuery(c);
+    q->setSql(ordered);
+    q->setSortedFields(QStringLiteral("documentdate DESC, salesheetid DESC"));
+    q->setFirstPiece(50);
+    DataSetModel model(q.get());
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    // In order, every record once.
+    const auto checkAll = [&] {
+        QCOMPARE(q->recordCount(), count);
+        QSet<qint64> ids;
+        for (int r = 0; r < count; ++r) {
+            ids.insert(q->valueAt(r, q->field(QStringLiteral("salesheetid")).index()).toLongLong());
+            if (r > 0) {
+                const QDate a = q->valueAt(r - 1, q->field(QStringLiteral("documentdate")).index()).toDate();
+                const QDate b = q->valueAt(r, q->field(QStringLiteral("documentdate")).index()).toDate();
+                QVERIFY(a >= b);
+            }
+        }
+        QCOMPARE(ids.size(), count);
+    };
+
+    q->open();
+    QCOMPARE(q->recordCount(), 50);
+    QVERIFY(q->isFetching());
+    for (int i = 0; i < 60; ++i)
+        q->next();
+    QCOMPARE(q->recNo(), 60);
+    QVERIFY(!q->eof());
+    const QVariant at60 = q->field(QStringLiteral("salesheetid")).value();
+    resets.clear();
+    QTRY_VERIFY(!q->isFetching());
+    checkAll();
+    QCOMPARE(model.rowCount(), count);
+    QVERIFY(!inserted.isEmpty());
+    QCOMPARE(resets.count(), 0);  // the grid keeps its place while the rest comes in
+    QCOMPARE(q->field(QStringLiteral("salesheetid")).value(), at60);
+
+    // Needed at once.
+    q->close();
+    q->open();
+    QVERIFY(q->locate(QStringLiteral("docname"), QStringLiteral("0/20")));
+    checkAll();
+    q->close();
+    q->open();
+    q->last();
+    QVERIFY(q->eof());
+    checkAll();
+    q->close();
+    q->open();
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheet")).toInt(), count);
+    QVERIFY(!q->isFetching());
+    checkAll();
+    // A write does not meet a half-read list.
+    q->close();
+    q->open();
+    c.exec(QStringLiteral("UPDATE salesheet SET documentdate = '2030-01-01' WHERE docname = '0/20'"));
+    checkAll();
+    QCOMPARE(q->valueAt(count - 1, q->field(QStringLiteral("docname")).index()).toString(), QStringLiteral("0/20"));
+
+    // The client-side order decides when the database's differs.
+    q->close();
+    q->setSql(sheetSql + QStringList{QStringLiteral("ORDER BY s.salesheetid")});
+    q->setSortedFields(QStringLiteral("salesheetid DESC"));
+    q->open();
+    q->fetchAll();
+    QCOMPARE(q->recordCount(), count);
+    QVERIFY(q->valueAt(0, 0).toLongLong() > q->valueAt(count - 1, 0).toLongLong());
+
+    // Closed half-read, the connection is free; a connection that goes takes the rest with it.
+    q->close();
+    q->open();
+    q->close();
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM user")).toInt(), 1);
+    {
+        Query own;
+        own.setSql(ordered);
+        own.setFirstPiece(10);
+        const std::unique_ptr<Connection> other = t.openAnother();
+        own.setConnection(other.get());
+        own.open();
+        QVERIFY(own.isFetching());
+        own.setConnection(nullptr);
+        QVERIFY(!own.isFetching());
+        QCOMPARE(own.recordCount(), 10);
+        own.close();
+        {
+            const std::unique_ptr<Connection> going = t.openAnother();
+            own.setConnection(going.get());
+            own.open();
+            QVERIFY(own.isFetching());
+        }
+        QVERIFY(!own.isFetching());
+        QCOMPARE(own.recordCount(), 10);
+        own.close();
+    }
 }
 
 // A list is read straight from the database's own library; every type arrives

@@ -156,6 +156,7 @@ private slots:
     void gridEscCancels_data();
     void gridEscCancels();
     void gridDownOnLastRowAppends();
+    void gridDownReadsOnInALongList();
     void gridCancelOnExit_data();
     void gridCancelOnExit();
     void gridKeyHook_data();
@@ -329,6 +330,37 @@ void TestWidgets::gridDownOnLastRowAppends()
     QCOMPARE(ds->displayTextAt(3, ds->field("name").index()), QStringLiteral("fourth"));
     QCOMPARE(ds->state(), DataSet::State::Insert);
     QCOMPARE(answers.errors, QStringList());
+}
+
+// On the last record read so far of a list read in pieces, Down moves on to
+// the next record instead of adding one.
+void TestWidgets::gridDownReadsOnInALongList()
+{
+    TestDatabase t(QStringLiteral("sqlite"), true);
+    db::Connection& c = t.connection();
+    for (int i = 1; i <= 30; ++i)
+        c.exec(QStringLiteral("INSERT INTO partner (partnerid, name) VALUES (%1, 'Partner %1')").arg(i));
+    db::Query q(&c);
+    q.setSql(QStringLiteral("SELECT * FROM partner ORDER BY partnerid"));
+    q.setFirstPiece(5);
+    db::DataSource src(&q);
+    Window w;
+    auto* grid = w.add(new DbGrid);
+    grid->setDataSource(&src);
+    QVERIFY(w.show());
+    grid->setFocus();
+    // No event loop runs between these steps, so the rest is not read meanwhile.
+    q.open();
+    q.setRecNo(4);
+    QVERIFY(q.isFetching());
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(q.state(), DataSet::State::Browse);
+    QCOMPARE(q.recNo(), 5);
+    QCOMPARE(q.field(QStringLiteral("name")).asString(), QStringLiteral("Partner 6"));
+    QTRY_VERIFY(!q.isFetching());
+    QCOMPARE(q.recordCount(), 30);
+    QCOMPARE(grid->model()->rowCount(), 30);
+    QCOMPARE(grid->currentIndex().row(), 5);
 }
 
 void TestWidgets::gridCancelOnExit_data()

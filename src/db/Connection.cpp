@@ -302,6 +302,14 @@ Connection::Connection(const ConnectionUrl& url, QString password)
 
 Connection::~Connection()
 {
+    while (!m_pendingReads.empty()) {
+        PendingRead* p = m_pendingReads.back();
+        m_pendingReads.pop_back();
+        p->m_conn = nullptr;
+        // A copy: dropping destroys the object that holds the function.
+        const std::function<void()> drop = p->m_drop;
+        drop();
+    }
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -381,8 +389,33 @@ void Connection::fail(const QSqlError& error, const QString& sql)
     throw Error(QStringLiteral("Greška baze: %1").arg(text));
 }
 
+Connection::PendingRead::PendingRead(Connection& c, std::function<void()> finish, std::function<void()> drop)
+    : m_conn(&c), m_finish(std::move(finish)), m_drop(std::move(drop))
+{
+    c.m_pendingReads.push_back(this);
+}
+
+Connection::PendingRead::~PendingRead()
+{
+    if (m_conn)
+        std::erase(m_conn->m_pendingReads, this);
+}
+
+void Connection::finishPendingReads()
+{
+    while (!m_pendingReads.empty()) {
+        PendingRead* p = m_pendingReads.back();
+        // Released first, and called through a copy: finishing destroys it.
+        m_pendingReads.pop_back();
+        p->m_conn = nullptr;
+        const std::function<void()> finish = p->m_finish;
+        finish();
+    }
+}
+
 QSqlQuery Connection::exec(const QString& sql, const Params& params, bool forwardOnly)
 {
+    finishPendingReads();
     if (!m_db.isOpen())
         connect();
     QStringList names;
@@ -514,6 +547,10 @@ Connection::Transaction::~Transaction()
     if (m_outer && m_conn.m_db.isOpen()) {
         // A destructor must not throw: a failed rollback leaves the server to
         // discard the transaction when the session ends.
+        try {
+            m_conn.finishPendingReads();
+        } catch (const Error&) {
+        }
         QSqlQuery q(m_conn.m_db);
         q.exec(QStringLiteral("ROLLBACK"));
         m_conn.m_transactionDepth = 0;

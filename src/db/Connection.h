@@ -8,8 +8,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace db {
 
@@ -85,6 +87,27 @@ public:
     // lost server, DuplicateKey, or Error.
     [[noreturn]] void fail(const QSqlError& error, const QString& sql);
 
+    // A read left open on the connection, such as a large list read in pieces,
+    // is finished before any other statement runs: a server connection carries
+    // one result at a time, and a write must not meet a half-read list. It
+    // registers itself for as long as it lives.
+    class PendingRead {
+    public:
+        // finish reads the rest; drop forgets it (the connection is going).
+        // Either ends with this object destroyed or released.
+        PendingRead(Connection& c, std::function<void()> finish, std::function<void()> drop);
+        ~PendingRead();
+        PendingRead(const PendingRead&) = delete;
+        PendingRead& operator=(const PendingRead&) = delete;
+
+    private:
+        friend class Connection;
+        Connection* m_conn;
+        std::function<void()> m_finish, m_drop;
+    };
+    // Finishes every pending read; each statement begins with it.
+    void finishPendingReads();
+
     class Transaction {
     public:
         explicit Transaction(Connection& c, bool immediate = false);
@@ -110,6 +133,7 @@ private:
     QHash<QString, TableInfo> m_tables;
     int m_transactionDepth = 0;
     qint64 m_statements = 0;
+    std::vector<PendingRead*> m_pendingReads;
 };
 
 // The statement with `:name` placeholders outside quoted literals turned into

@@ -3,7 +3,9 @@
 #include "db/Texts.h"
 
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <algorithm>
+#include <limits>
 
 namespace db {
 
@@ -44,7 +46,11 @@ void fire(const DataSet::Handler& h, DataSet& ds)
 
 } // namespace
 
-DataSet::DataSet(QObject* parent) : QObject(parent) {}
+DataSet::DataSet(QObject* parent) : QObject(parent), m_fetchTimer(new QTimer(this))
+{
+    m_fetchTimer->setSingleShot(true);
+    connect(m_fetchTimer, &QTimer::timeout, this, &DataSet::fetchPiece);
+}
 
 DataSet::~DataSet() = default;
 
@@ -93,6 +99,8 @@ void DataSet::open()
     for (Row& r : rows)
         r.id = nextBookmark();
     m_rows = std::move(rows);
+    if (hasMoreRows())
+        m_fetchTimer->start(0);
     m_cur = m_rows.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.empty();
@@ -111,6 +119,8 @@ void DataSet::close()
 {
     if (!isActive())
         return;
+    m_fetchTimer->stop();
+    dropMoreRows();
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_original = Record();
@@ -141,6 +151,8 @@ void DataSet::refresh()
     // Back to the same record, told by its first field (the key of every
     // dataset of the module).
     const QVariant id = m_cur >= 0 ? m_rows[size_t(m_cur)].values.value(0) : QVariant();
+    m_fetchTimer->stop();
+    dropMoreRows();
     m_rows.clear();
     m_pool.clear();
     setState(State::Inactive);
@@ -271,6 +283,7 @@ void DataSet::last()
 {
     requireActive();
     checkBrowseMode();
+    fetchAll();
     m_eof = true;
     m_bof = isEmpty();
     scrollTo(recordCount() - 1);
@@ -280,6 +293,8 @@ void DataSet::next()
 {
     requireActive();
     checkBrowseMode();
+    if (m_cur + 1 >= recordCount() && hasMoreRows())
+        fetchPiece();
     if (m_cur + 1 < recordCount()) {
         m_bof = false;
         m_eof = false;
@@ -316,6 +331,7 @@ bool DataSet::locate(const QString& name, const QVariant& value)
 {
     requireActive();
     checkBrowseMode();
+    fetchAll();
     const int i = field(name).index();
     const QVariant v = toFieldValue(value, fieldAt(i).type());
     for (int r = 0; r < recordCount(); ++r) {
@@ -385,6 +401,9 @@ void DataSet::startNew(int position)
 
 void DataSet::append()
 {
+    // A new record goes after the last one, also the last one not read yet.
+    if (isActive() && !isEditing())
+        fetchAll();
     startNew(recordCount());
 }
 
@@ -523,6 +542,7 @@ void DataSet::setSortedFields(const QString& spec)
     if (!isActive())
         return;
     checkBrowseMode();
+    fetchAll();
     const Bookmark b = bookmark();
     applySort();
     for (int r = 0; r < recordCount(); ++r)
@@ -531,10 +551,10 @@ void DataSet::setSortedFields(const QString& spec)
     notifyLayout();
 }
 
-void DataSet::applySort()
+bool DataSet::applySort()
 {
     if (m_sortSpec.trimmed().isEmpty() || m_rows.size() < 2)
-        return;
+        return false;
     std::vector<std::pair<int, bool>> keys;
     for (const QString& part : m_sortSpec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList words = part.simplified().split(QLatin1Char(' '));
@@ -559,12 +579,86 @@ void DataSet::applySort()
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = int(i);
+    // Rows the source already gives in this order (a list ordered by the
+    // database) stay where they are.
+    if (std::is_sorted(order.begin(), order.end(), before))
+        return false;
     std::stable_sort(order.begin(), order.end(), before);
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
     for (int i : order)
         sorted.push_back(std::move(m_rows[size_t(i)]));
     m_rows = std::move(sorted);
+    return true;
+}
+
+void DataSet::fetchAll()
+{
+    if (!hasMoreRows())
+        return;
+    m_fetchTimer->stop();
+    while (hasMoreRows())
+        appendRows(fetchMoreRows(std::numeric_limits<int>::max()));
+    fetchEnded();
+}
+
+// One piece, as much as keeps the user interface responsive; the timer brings
+// the next one after the events that waited.
+void DataSet::fetchPiece()
+{
+    if (!isActive() || !hasMoreRows())
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    std::vector<Row> rows;
+    while (hasMoreRows() && spent.elapsed() < 15) {
+        std::vector<Row> more = fetchMoreRows(500);
+        rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    appendRows(std::move(rows));
+    if (hasMoreRows())
+        m_fetchTimer->start(0);
+    else
+        fetchEnded();
+}
+
+void DataSet::appendRows(std::vector<Row> rows)
+{
+    if (rows.empty())
+        return;
+    const int first = recordCount();
+    const int last = first + int(rows.size()) - 1;
+    const bool quiet = m_controlsDisabled > 0;
+    if (quiet)
+        m_pendingRefresh = true;
+    else
+        emit rowsAboutToBeAppended(first, last);
+    // A row being inserted stays where the user put it; the source's rows go after it.
+    for (Row& r : rows) {
+        r.id = nextBookmark();
+        m_rows.push_back(std::move(r));
+    }
+    if (onCalcFields)
+        for (int r = first; r <= last; ++r)
+            withViewRow(r, [this] { calcFields(); });
+    if (!quiet)
+        emit rowsAppended();
+}
+
+// The source's order and the client's may differ (texts compare by their
+// characters here, by the server's collation there): once everything is in,
+// the client's order holds.
+void DataSet::fetchEnded()
+{
+    if (m_sortSpec.trimmed().isEmpty() || isEditing())
+        return;
+    const Bookmark b = bookmark();
+    if (!applySort())
+        return;
+    for (int r = 0; r < recordCount(); ++r)
+        if (m_rows[size_t(r)].id == b)
+            m_cur = r;
+    notifyLayout();
 }
 
 void DataSet::disableControls()

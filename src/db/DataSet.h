@@ -5,6 +5,7 @@
 #include "db/Record.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -53,7 +54,13 @@ public:
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     bool isEmpty() const { return m_rows.empty(); }
+    // The records read so far: a source read in pieces gives the rest while
+    // the event loop runs, or at once when they are needed (see fetchAll).
     int recordCount() const { return int(m_rows.size()); }
+    // True while the source still has records to give.
+    bool isFetching() const { return hasMoreRows(); }
+    // Reads every record the source still has.
+    void fetchAll();
     int recNo() const { return m_cur; }          // 0-based, -1 when empty
     void setRecNo(int row);
     bool locate(const QString& field, const QVariant& value);
@@ -107,6 +114,9 @@ signals:
     // The current record moved.
     void scrolled(int row);
     void stateChanged(db::DataSet::State state);
+    // Records first..last are about to be added at the end, and have been.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended();
 
 protected:
     struct Row {
@@ -115,8 +125,18 @@ protected:
     };
     // An empty record of this dataset's fields.
     Row newRow() { return Row{Record(&m_pool, fieldCount()), 0}; }
-    // Fetches all rows of the source; subclasses create fields when none are declared.
+    // Fetches all rows of the source, or the first piece of them when it says it
+    // has more; subclasses create fields when none are declared.
     virtual std::vector<Row> fetchRows() = 0;
+    virtual bool hasMoreRows() const { return false; }
+    // Up to max further rows, in the source's order.
+    virtual std::vector<Row> fetchMoreRows(int max)
+    {
+        Q_UNUSED(max);
+        return {};
+    }
+    // Forgets the rows not yet read.
+    virtual void dropMoreRows() {}
     // Writes a posted record; for an insert the subclass may fill the key into values.
     virtual void writeInsert(QVector<QVariant>& values) = 0;
     virtual void writeUpdate(const QVector<QVariant>& values, const QVector<QVariant>& old,
@@ -145,7 +165,11 @@ private:
     void setState(State s);
     void scrollTo(int row, bool notify = true);
     void calcFields();
-    void applySort();
+    // Sorts in the client-side order; false when the records were in it already.
+    bool applySort();
+    void appendRows(std::vector<Row> rows);
+    void fetchPiece();
+    void fetchEnded();
     void notifyLayout();
     void notifyRecord(int row);
     void notifyScroll();
@@ -169,6 +193,7 @@ private:
     mutable int m_viewRow = -1;   // a record other than the current one, while a view reads it
     int m_curBeforeInsert = -1;
     Bookmark m_lastBookmark = 0;
+    QTimer* m_fetchTimer = nullptr;  // reads the next piece when the event loop is idle
 };
 
 // Keeps a dataset's bound controls quiet while it lives, however the scope ends:

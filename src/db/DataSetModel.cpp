@@ -10,6 +10,8 @@ DataSetModel::DataSetModel(DataSet* ds, QObject* parent) : QAbstractTableModel(p
         rebuildColumns();
         endResetModel();
     });
+    connect(ds, &DataSet::rowsAboutToBeAppended, this, [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(ds, &DataSet::rowsAppended, this, [this] { endInsertRows(); });
     connect(ds, &DataSet::recordChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount() && columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));

@@ -1,6 +1,8 @@
 #include "db/Query.h"
 
 #include "db/RowCursor.h"
+
+#include <limits>
 #include "db/Texts.h"
 
 #include <QRegularExpression>
@@ -35,6 +37,15 @@ FieldType typeOfDeclared(const ColumnInfo& c, FieldType fallback)
 Query::Query(QObject* parent) : DataSet(parent) {}
 
 Query::Query(Connection* connection, QObject* parent) : DataSet(parent), m_conn(connection) {}
+
+Query::~Query() = default;
+
+void Query::setConnection(Connection* c)
+{
+    if (c != m_conn)
+        dropMoreRows();
+    m_conn = c;
+}
 
 Connection& Query::conn() const
 {
@@ -99,8 +110,11 @@ int Query::keyIndex() const
 std::vector<DataSet::Row> Query::fetchRows()
 {
     resolveTable();
-    const auto cursor = RowCursor::open(conn(), sqlText(), m_params);
+    dropMoreRows();
+    // Looked up before the statement runs: a server's connection carries one
+    // result at a time.
     const TableInfo* table = m_table.isEmpty() ? nullptr : &conn().tableInfo(m_table);
+    auto cursor = RowCursor::open(conn(), sqlText(), m_params);
     auto columnIndex = [&](const QString& name) {
         for (int c = 0; c < cursor->columnCount(); ++c)
             if (cursor->columnName(c).compare(name, Qt::CaseInsensitive) == 0)
@@ -121,14 +135,7 @@ std::vector<DataSet::Row> Query::fetchRows()
         }
     }
 
-    // Which result column feeds which field.
-    struct Feed {
-        int column;
-        int field;
-        FieldType type;
-        bool shared;
-    };
-    std::vector<Feed> feeds;
+    m_feeds.clear();
     for (const auto& f : m_fields) {
         if (f->kind() == FieldKind::Calculated)
             continue;
@@ -140,17 +147,46 @@ std::vector<DataSet::Row> Query::fetchRows()
                 f->def().size = col->size;
         // Joined names and one-letter codes repeat from row to row.
         const bool shared = f->kind() == FieldKind::Joined || (f->size() > 0 && f->size() <= 2);
-        feeds.push_back({c, f->index(), f->type(), shared});
+        m_feeds.push_back({c, f->index(), f->type(), shared});
     }
 
+    m_cursor = std::move(cursor);
+    std::vector<Row> rows = readRows(m_firstPiece > 0 ? m_firstPiece : std::numeric_limits<int>::max());
+    if (m_cursor)
+        m_pendingRead = std::make_unique<Connection::PendingRead>(conn(), [this] { fetchAll(); }, [this] { dropMoreRows(); });
+    return rows;
+}
+
+std::vector<DataSet::Row> Query::fetchMoreRows(int max)
+{
+    return m_cursor ? readRows(max) : std::vector<Row>();
+}
+
+std::vector<DataSet::Row> Query::readRows(int max)
+{
     std::vector<Row> rows;
-    while (cursor->next()) {
-        Row r = newRow();
-        for (const Feed& fd : feeds)
-            cursor->read(fd.column, fd.type, fd.shared, r.values, fd.field);
-        rows.push_back(std::move(r));
+    try {
+        while (int(rows.size()) < max) {
+            if (!m_cursor->next()) {
+                dropMoreRows();
+                break;
+            }
+            Row r = newRow();
+            for (const Feed& fd : m_feeds)
+                m_cursor->read(fd.column, fd.type, fd.shared, r.values, fd.field);
+            rows.push_back(std::move(r));
+        }
+    } catch (...) {
+        dropMoreRows();
+        throw;
     }
     return rows;
+}
+
+void Query::dropMoreRows()
+{
+    m_pendingRead.reset();
+    m_cursor.reset();
 }
 
 void Query::fillDefaults(QVector<QVariant>& values)

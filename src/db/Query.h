@@ -5,6 +5,8 @@
 
 namespace db {
 
+class RowCursor;
+
 // A live dataset over one statement on a connection. The own table is the first
 // table after FROM; a post writes only its columns (only the changed ones on an
 // update), finds the row by its key alone, and reads an assigned key back.
@@ -13,8 +15,9 @@ class Query : public DataSet {
 public:
     explicit Query(QObject* parent = nullptr);
     explicit Query(Connection* connection, QObject* parent = nullptr);
+    ~Query() override;
 
-    void setConnection(Connection* c) { m_conn = c; }
+    void setConnection(Connection* c);
     Connection* connection() const { return m_conn; }
 
     void setSql(const QStringList& lines);
@@ -27,12 +30,21 @@ public:
     QVariant param(const QString& name) const;
     void clearParams() { m_params.clear(); }
 
+    // Open reads the first rows records and leaves the rest to be read in
+    // pieces, so that a long list shows at once; 0 (the default) reads every
+    // record at open. The statement should then give the records in the
+    // client-side order already.
+    void setFirstPiece(int rows) { m_firstPiece = rows; }
+
     // The own table and its key, found when the statement is opened.
     const QString& tableName() const { return m_table; }
     const QString& keyField() const { return m_key; }
 
 protected:
     std::vector<Row> fetchRows() override;
+    bool hasMoreRows() const override { return m_cursor != nullptr; }
+    std::vector<Row> fetchMoreRows(int max) override;
+    void dropMoreRows() override;
     void writeInsert(QVector<QVariant>& values) override;
     void writeUpdate(const QVector<QVariant>& values, const QVector<QVariant>& old,
                      const std::vector<bool>& changed) override;
@@ -45,11 +57,25 @@ private:
     void resolveTable();
     bool ownColumn(const Field& f) const;
     int keyIndex() const;
+    // Up to max rows from the open cursor, which goes when it has no more.
+    std::vector<Row> readRows(int max);
 
     Connection* m_conn = nullptr;
     QStringList m_sql;
     Params m_params;
     QString m_table, m_key;
+
+    // Which result column feeds which field.
+    struct Feed {
+        int column;
+        int field;
+        FieldType type;
+        bool shared;
+    };
+    int m_firstPiece = 0;
+    std::unique_ptr<RowCursor> m_cursor;  // while records are still to be read
+    std::vector<Feed> m_feeds;
+    std::unique_ptr<Connection::PendingRead> m_pendingRead;
 };
 
 // A dataset held in memory with a fixed field list, open from creation on.

@@ -380,6 +380,7 @@ private:
 
 std::unique_ptr<RowCursor> RowCursor::open(Connection& c, const QString& sql, const Params& params)
 {
+    c.finishPendingReads();
     if (c.dialect() == Dialect::SQLite)
         return std::make_unique<SqliteCursor>(c, sql, params);
     // Parameters are bound by the driver; such a statement selects few rows.

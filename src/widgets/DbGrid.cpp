@@ -476,6 +476,13 @@ void DbGrid::keyPressEvent(QKeyEvent* e)
         }
         break;
     case Qt::Key_Down:
+        // On the last record read so far, the next piece comes at once.
+        if (active && mods == Qt::NoModifier && ds->isBrowsing() && ds->isFetching()
+            && ds->recNo() == ds->recordCount() - 1) {
+            ds->next();
+            e->accept();
+            return;
+        }
         if (active && mods == Qt::NoModifier && (ds->isEmpty() || ds->recNo() == ds->recordCount() - 1)) {
             const bool fresh = ds->state() == db::DataSet::State::Insert && m_gridInsert && !m_touched;
             if (!m_readOnly && !fresh)

@@ -7,6 +7,7 @@
 #include <QDate>
 
 const QString TSalesheetSearch::SortOrder = QStringLiteral("documentdate DESC, salesheetid DESC");
+const int TSalesheetSearch::FirstScreenRows = 300;
 
 const QVector<TSalesheetSearch::Key>& TSalesheetSearch::Keys()
 {
@@ -104,7 +105,11 @@ void TSalesheetSearch::Open(db::Query& query, db::Connection* connection, const 
     query.close();
     query.clearSql();
     query.setConnection(connection);
-    query.setSql(statement);
+    // The database gives the rows in the list's order, so that the first screen
+    // shows while the rest is still being read; the client-side order still
+    // decides once all are in.
+    query.setSql(statement + QStringLiteral("\nORDER BY s.documentdate DESC, s.salesheetid DESC"));
+    query.setFirstPiece(FirstScreenRows);
     query.clearParams();
     for (const auto& [name, value] : params)
         query.setParam(name, value);

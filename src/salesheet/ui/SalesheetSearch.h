@@ -26,6 +26,8 @@ public:
     static const QVector<Key>& Keys();
     // The list's order: newest document date first, then the highest id.
     static const QString SortOrder;
+    // Records read before the list shows: more than a screen holds.
+    static const int FirstScreenRows;
 
     void SetValue(const QString& key, const QString& value);
     QString Value(const QString& key) const;
@@ -37,7 +39,7 @@ public:
     void ParseSQL(QString& statement, db::Params& params, db::Dialect dialect) const;
 
     // Reopens the list query on the statement, sorted in the list's order, on
-    // its first row.
+    // its first row; the records after the first screen are read in pieces.
     static void Open(db::Query& query, db::Connection* connection, const QString& statement, const db::Params& params);
 
     // yyyy-mm-dd for a date typed as yyyy-mm-dd or d.m.yyyy (with or without the
