@@ -624,6 +624,8 @@ void TestDataSet::readInPieces()
     q->open();
     QVERIFY(q->locate(QStringLiteral("docname"), QStringLiteral("0/20")));
     checkAll();
+    q->refresh();
+    QCOMPARE(q->field(QStringLiteral("docname")).asString(), QStringLiteral("0/20"));
     q->close();
     q->open();
     q->last();

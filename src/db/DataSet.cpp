@@ -157,12 +157,18 @@ void DataSet::refresh()
     m_pool.clear();
     setState(State::Inactive);
     open();
-    if (!id.isNull()) {
+    if (id.isNull())
+        return;
+    // The record may be among those still to be read.
+    for (bool all = !hasMoreRows();; all = true) {
         for (int r = 0; r < recordCount(); ++r)
             if (compareValues(m_rows[size_t(r)].values.value(0), id) == 0) {
                 scrollTo(r);
                 return;
             }
+        if (all)
+            return;
+        fetchAll();
     }
 }
 
