@@ -21,11 +21,11 @@ class TextPool {
 public:
     qint64 index(const char* utf8, int bytes, StringPool& pool)
     {
-        const std::string_view key(utf8, size_t(bytes));
-        if (const auto it = m_bytes.find(key); it != m_bytes.end())
-            return it->second;
+        // Looked up by the reader's own bytes, copied only when new.
+        if (const auto it = m_bytes.constFind(QByteArray::fromRawData(utf8, bytes)); it != m_bytes.cend())
+            return *it;
         const qint64 i = pool.add(QString::fromUtf8(utf8, bytes), true);
-        m_bytes.emplace(std::string(key), i);
+        m_bytes.insert(QByteArray(utf8, bytes), i);
         return i;
     }
     qint64 index(const QString& s, StringPool& pool)
@@ -38,11 +38,7 @@ public:
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    std::unordered_map<std::string, qint64, Hash, std::equal_to<>> m_bytes;
+    QHash<QByteArray, qint64> m_bytes;
     QHash<QString, qint64> m_texts;
 };
 
