@@ -3,8 +3,10 @@
 #include "resources/SalesheetResourceString.h"
 #include "support/DateRecorder.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/BulkSheets.h"
 #include "support/ModuleFixture.h"
 #include "ui/SalesheetNavigatorUnit.h"
+#include "ui/SalesheetSearch.h"
 #include "ui/SheetsCommand.h"
 
 #include <QApplication>
@@ -116,6 +118,8 @@ private slots:
     void partnerPicker();
     void enterStartsTheSearch_data();
     void enterStartsTheSearch();
+    void longListShowsAtOnce_data() { TestDatabase::addBackends(); }
+    void longListShowsAtOnce();
     void sheetsCommand_data();
     void sheetsCommand();
 };
@@ -276,6 +280,35 @@ void TestNavigator::search()
     QCOMPARE(listed(), found);
     QCOMPARE(SalesheetDM->SalesheetZQ->recNo(), found.isEmpty() ? -1 : 0);
     QCOMPARE(SalesheetDM->SalesheetZQ->sortedFields(), QStringLiteral("documentdate DESC, salesheetid DESC"));
+}
+
+// Every sheet of a long list: the first screen is there at once, newest first,
+// and the rest follows while the event loop runs. A search reads its rows at once.
+void TestNavigator::longListShowsAtOnce()
+{
+    QFETCH(QString, backend);
+    ModuleFixture f(backend);
+    seed(f);
+    InsertBulkSheets(f.connection(), 1000);
+    TSalesheetNavigatorForm n;
+    const db::Query& q = *SalesheetDM->SalesheetZQ;
+    n.FindButton->click();
+    QVERIFY(q.isFetching());
+    QCOMPARE(q.recordCount(), TSalesheetSearch::FirstScreenRows);
+    QCOMPARE(listed().mid(0, 3), (QStringList{"13/24", "120/24", "12/24"}));
+    QTRY_VERIFY(!q.isFetching());
+    QCOMPARE(q.recordCount(), 1005);
+    const int date = SalesheetDM->SalesheetZQdocumentdate->index();
+    const int id = SalesheetDM->SalesheetZQsalesheetid->index();
+    for (int r = 1; r < q.recordCount(); ++r) {
+        const QDate a = q.valueAt(r - 1, date).toDate(), b = q.valueAt(r, date).toDate();
+        QVERIFY(a > b || (a == b && q.valueAt(r - 1, id).toLongLong() > q.valueAt(r, id).toLongLong()));
+    }
+
+    n.SearchVLE->setValue(QStringLiteral("number"), QStringLiteral("1"));
+    n.FindButton->click();
+    QVERIFY(!q.isFetching());
+    QCOMPARE(q.recordCount(), 114);  // 1, 10-19 and 100-199 of the long list, 12/24, 120/24 and 13/24
 }
 
 void TestNavigator::dateThatIsNotADateIsRefused_data()

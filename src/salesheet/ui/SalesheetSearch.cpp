@@ -105,11 +105,18 @@ void TSalesheetSearch::Open(db::Query& query, db::Connection* connection, const 
     query.close();
     query.clearSql();
     query.setConnection(connection);
-    // The database gives the rows in the list's order, so that the first screen
-    // shows while the rest is still being read; the client-side order still
-    // decides once all are in.
-    query.setSql(statement + QStringLiteral("\nORDER BY s.documentdate DESC, s.salesheetid DESC"));
-    query.setFirstPiece(FirstScreenRows);
+    if (params.isEmpty()) {
+        // Every sheet: the database gives them in the list's order, walking its
+        // date index, so that the first screen shows while the rest is still
+        // being read; the client-side order still decides once all are in.
+        query.setSql(statement + QStringLiteral("\nORDER BY s.documentdate DESC, s.salesheetid DESC"));
+        query.setFirstPiece(FirstScreenRows);
+    } else {
+        // A search reads its few rows at once; an order from the database would
+        // make it walk the date index past every sheet instead of scanning.
+        query.setSql(statement);
+        query.setFirstPiece(0);
+    }
     query.clearParams();
     for (const auto& [name, value] : params)
         query.setParam(name, value);

@@ -39,7 +39,8 @@ public:
     void ParseSQL(QString& statement, db::Params& params, db::Dialect dialect) const;
 
     // Reopens the list query on the statement, sorted in the list's order, on
-    // its first row; the records after the first screen are read in pieces.
+    // its first row. Without conditions the records after the first screen are
+    // read in pieces.
     static void Open(db::Query& query, db::Connection* connection, const QString& statement, const db::Params& params);
 
     // yyyy-mm-dd for a date typed as yyyy-mm-dd or d.m.yyyy (with or without the
