@@ -129,9 +129,11 @@ const QStringList& boundNames()
     return names;
 }
 
+// A NUL ends the evaluator's reading of a number, and strchr would find it too.
 bool separates(QChar c)
 {
-    return c.unicode() < 128 && (isBlank(c.unicode()) || std::strchr("+-*/^()<>=!&|?:,", char(c.unicode())) != nullptr);
+    return c.unicode() != 0 && c.unicode() < 128
+        && (isBlank(c.unicode()) || std::strchr("+-*/^()<>=!&|?:,", char(c.unicode())) != nullptr);
 }
 
 BoundExpression bindVariables(const QString& text, double width, double height, double area, double quantity)
