@@ -306,6 +306,8 @@ void TestFormula::sameAsWrittenOut_data()
     row("unknown function", "SQRT({POVRŠINA})", {.area = 4});
     row("comma between variables", "{ŠIRINA},{VISINA}", {.width = 100, .height = 50});
     row("operator at the end", "{ŠIRINA}*", {.width = 100});
+    row("assignment", "{ŠIRINA}={KOLICINA}", {.width = 120, .quantity = 2});
+    row("comparison", "({KOLICINA}>=2)*{ŠIRINA}", {.width = 120, .quantity = 2});
     // The evaluator stops reading a number at a NUL, but not a name.
     QTest::newRow("NUL after a variable") << QStringLiteral("2*{KOLICINA}") + QChar(0) + QStringLiteral("1") << 0.0 << 0.0
                                           << 0.0 << 3.0;

@@ -190,6 +190,10 @@ double evaluate(const QString& expr, const QString& part)
 // written-out text, as the user would evaluate it by hand.
 double evaluate(const QString& text, const QString& part, double width, double height, double area, double quantity)
 {
+    // "=" assigns to a variable but not to a number: such a text is evaluated
+    // only as written.
+    if (text.contains(u'='))
+        return evaluate(substituteVariables(text, width, height, area, quantity), part);
     const BoundExpression bound = bindVariables(text, width, height, area, quantity);
     try {
         TCalcExpress calc;
