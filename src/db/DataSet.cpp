@@ -2,8 +2,8 @@
 
 #include "db/Texts.h"
 
-#include <QRegularExpression>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 
