@@ -2,6 +2,7 @@
 #include "db/Query.h"
 #include "db/Schema.h"
 #include "support/BulkSheets.h"
+#include "support/PiecesDataSet.h"
 #include "support/TestDatabase.h"
 
 #include <QLocale>
@@ -85,6 +86,7 @@ private slots:
     void connectionLossReopens();
     void readInPieces_data() { TestDatabase::addBackends(); }
     void readInPieces();
+    void readInPiecesFails();
     void readerConvertsAndFreesConnection_data() { TestDatabase::addBackends(); }
     void readerConvertsAndFreesConnection();
 
@@ -679,6 +681,29 @@ void TestDataSet::readInPieces()
         QCOMPARE(own.recordCount(), 10);
         own.close();
     }
+}
+
+// A failure while the rest is read: a caller that moves on gets the error; one
+// no caller waits for is told by a signal. The records read so far stay.
+void TestDataSet::readInPiecesFails()
+{
+    PiecesDataSet moved(100, 10, 10);
+    moved.open();
+    moved.setRecNo(9);
+    QVERIFY_THROWS_EXCEPTION(Error, moved.next());
+    QCOMPARE(moved.recordCount(), 10);
+    QVERIFY(!moved.isFetching());
+
+    PiecesDataSet waited(5000, 10, 3000);
+    QSignalSpy failed(&waited, &DataSet::readFailed);
+    waited.open();
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("čitanje prekinuto"));
+    QCOMPARE((waited.recordCount() - 10) % 500, 0);  // whole pieces
+    QVERIFY(waited.recordCount() >= 10 && waited.recordCount() <= 3000);
+    QVERIFY(!waited.isFetching());
+    waited.last();
+    QCOMPARE(waited.field(QStringLiteral("n")).asInteger(), waited.recordCount());
 }
 
 // A list is read straight from the database's own library; every type arrives

@@ -1,4 +1,5 @@
 #include "db/Query.h"
+#include "support/PiecesDataSet.h"
 #include "support/TestDatabase.h"
 #include "widgets/DbCheckBox.h"
 #include "widgets/DbCtrlGrid.h"
@@ -157,6 +158,7 @@ private slots:
     void gridEscCancels();
     void gridDownOnLastRowAppends();
     void gridDownReadsOnInALongList();
+    void gridShowsAFailedRead();
     void gridCancelOnExit_data();
     void gridCancelOnExit();
     void gridKeyHook_data();
@@ -361,6 +363,33 @@ void TestWidgets::gridDownReadsOnInALongList()
     QCOMPARE(q.recordCount(), 30);
     QCOMPARE(grid->model()->rowCount(), 30);
     QCOMPARE(grid->currentIndex().row(), 5);
+}
+
+// A read that fails while the rest of a long list comes in is shown to the
+// user, whether Down asked for the next record or the event loop did.
+void TestWidgets::gridShowsAFailedRead()
+{
+    Answers answers;
+    PiecesDataSet ds(100, 5, 5);
+    PiecesDataSet later(5000, 5, 2000);
+    db::DataSource src(&ds);
+    Window w;
+    auto* grid = w.add(new DbGrid);
+    grid->setDataSource(&src);
+    QVERIFY(w.show());
+    grid->setFocus();
+    ds.open();
+    ds.setRecNo(4);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(answers.errors, QStringList{QStringLiteral("čitanje prekinuto")});
+    QCOMPARE(ds.recNo(), 4);
+
+    ds.close();
+    answers.errors.clear();
+    src.setDataSet(&later);
+    later.open();
+    QTRY_COMPARE(answers.errors, QStringList{QStringLiteral("čitanje prekinuto")});
+    QCOMPARE(grid->model()->rowCount(), later.recordCount());
 }
 
 void TestWidgets::gridCancelOnExit_data()

@@ -49,7 +49,14 @@ void fire(const DataSet::Handler& h, DataSet& ds)
 DataSet::DataSet(QObject* parent) : QObject(parent), m_fetchTimer(new QTimer(this))
 {
     m_fetchTimer->setSingleShot(true);
-    connect(m_fetchTimer, &QTimer::timeout, this, &DataSet::fetchPiece);
+    // No caller waits for a piece read from the event loop, so its failure is told.
+    connect(m_fetchTimer, &QTimer::timeout, this, [this] {
+        try {
+            fetchPiece();
+        } catch (const Error& e) {
+            emit readFailed(e.message());
+        }
+    });
 }
 
 DataSet::~DataSet() = default;
@@ -604,8 +611,20 @@ void DataSet::fetchAll()
         return;
     m_fetchTimer->stop();
     while (hasMoreRows())
-        appendRows(fetchMoreRows(std::numeric_limits<int>::max()));
+        appendRows(readMore(std::numeric_limits<int>::max()));
     fetchEnded();
+}
+
+// A source that failed gives nothing more: the records read so far stay.
+std::vector<DataSet::Row> DataSet::readMore(int max)
+{
+    try {
+        return fetchMoreRows(max);
+    } catch (const Error&) {
+        m_fetchTimer->stop();
+        dropMoreRows();
+        throw;
+    }
 }
 
 // One piece, as much as keeps the user interface responsive; the timer brings
@@ -616,12 +635,8 @@ void DataSet::fetchPiece()
         return;
     QElapsedTimer spent;
     spent.start();
-    std::vector<Row> rows;
-    while (hasMoreRows() && spent.elapsed() < 15) {
-        std::vector<Row> more = fetchMoreRows(500);
-        rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    }
-    appendRows(std::move(rows));
+    while (hasMoreRows() && spent.elapsed() < 15)
+        appendRows(readMore(500));
     if (hasMoreRows())
         m_fetchTimer->start(0);
     else

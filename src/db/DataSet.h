@@ -117,6 +117,9 @@ signals:
     // Records first..last are about to be added at the end, and have been.
     void rowsAboutToBeAppended(int first, int last);
     void rowsAppended();
+    // Reading the rest of the records while the event loop ran failed; the
+    // records read so far stay, and nothing more is read.
+    void readFailed(const QString& message);
 
 protected:
     struct Row {
@@ -167,6 +170,7 @@ private:
     void calcFields();
     // Sorts in the client-side order; false when the records were in it already.
     bool applySort();
+    std::vector<Row> readMore(int max);
     void appendRows(std::vector<Row> rows);
     void fetchPiece();
     void fetchEnded();

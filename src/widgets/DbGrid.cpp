@@ -198,6 +198,7 @@ void DbGrid::attach()
     if (db::DataSet* ds = m_attached) {
         // Connected after the model's own handlers, so the model is current here.
         m_links << connect(ds, &db::DataSet::scrolled, this, &DbGrid::syncCurrent);
+        m_links << connect(ds, &db::DataSet::readFailed, this, [](const QString& message) { showError(message); });
         m_links << connect(ds, &db::DataSet::stateChanged, this, [this](db::DataSet::State s) {
             if (s == db::DataSet::State::Browse || s == db::DataSet::State::Inactive)
                 m_gridInsert = m_touched = false;
@@ -479,7 +480,11 @@ void DbGrid::keyPressEvent(QKeyEvent* e)
         // On the last record read so far, the next piece comes at once.
         if (active && mods == Qt::NoModifier && ds->isBrowsing() && ds->isFetching()
             && ds->recNo() == ds->recordCount() - 1) {
-            ds->next();
+            try {
+                ds->next();
+            } catch (const db::Error& error) {
+                showError(error.message());
+            }
             e->accept();
             return;
         }
