@@ -680,6 +680,15 @@ void TestDataSet::readInPieces()
         QVERIFY(!own.isFetching());
         QCOMPARE(own.recordCount(), 10);
         own.close();
+        own.setConnection(other.get());
+        own.open();
+        other->disconnect();
+        QVERIFY(!own.isFetching());
+        own.close();
+        other->connect();
+        own.open();
+        own.fetchAll();
+        QCOMPARE(own.recordCount(), count);
     }
 }
 

@@ -302,14 +302,7 @@ Connection::Connection(const ConnectionUrl& url, QString password)
 
 Connection::~Connection()
 {
-    while (!m_pendingReads.empty()) {
-        PendingRead* p = m_pendingReads.back();
-        m_pendingReads.pop_back();
-        p->m_conn = nullptr;
-        // A copy: dropping destroys the object that holds the function.
-        const std::function<void()> drop = p->m_drop;
-        drop();
-    }
+    dropPendingReads();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
@@ -350,6 +343,7 @@ void Connection::connect()
 
 void Connection::disconnect()
 {
+    dropPendingReads();
     m_db.close();
     m_transactionDepth = 0;
 }
@@ -399,6 +393,18 @@ Connection::PendingRead::~PendingRead()
 {
     if (m_conn)
         std::erase(m_conn->m_pendingReads, this);
+}
+
+void Connection::dropPendingReads()
+{
+    while (!m_pendingReads.empty()) {
+        PendingRead* p = m_pendingReads.back();
+        m_pendingReads.pop_back();
+        p->m_conn = nullptr;
+        // A copy: dropping destroys the object that holds the function.
+        const std::function<void()> drop = p->m_drop;
+        drop();
+    }
 }
 
 void Connection::finishPendingReads()

@@ -125,6 +125,8 @@ public:
 private:
     friend class Transaction;
     void registerSqliteFunctions();
+    // Forgets every pending read: the connection closes under them.
+    void dropPendingReads();
 
     ConnectionUrl m_url;
     QString m_password;
