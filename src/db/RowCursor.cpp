@@ -7,9 +7,6 @@
 #include <charconv>
 #include <mysql.h>
 #include <sqlite3.h>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace db {
 
