@@ -161,8 +161,6 @@ QString nativeConcatFrom(const QString& sql, qsizetype& i, qsizetype end)
     return out;
 }
 
-} // namespace
-
 QString withNativeConcat(const QString& sql)
 {
     if (!sql.contains(QLatin1String("concat"), Qt::CaseInsensitive))
@@ -170,6 +168,8 @@ QString withNativeConcat(const QString& sql)
     qsizetype i = 0;
     return nativeConcatFrom(sql, i, sql.size());
 }
+
+} // namespace
 
 // The drivers then bind positionally the same way on both backends.
 QString positionalSql(const QString& sql, QStringList& names)
@@ -348,6 +348,11 @@ void Connection::disconnect()
     m_transactionDepth = 0;
 }
 
+QString Connection::statementText(const QString& sql, QStringList& names) const
+{
+    return positionalSql(dialect() == Dialect::SQLite ? withNativeConcat(sql) : sql, names);
+}
+
 void* Connection::nativeHandle()
 {
     if (!m_db.isOpen())
@@ -425,7 +430,7 @@ QSqlQuery Connection::exec(const QString& sql, const Params& params, bool forwar
     if (!m_db.isOpen())
         connect();
     QStringList names;
-    const QString text = positionalSql(dialect() == Dialect::SQLite ? withNativeConcat(sql) : sql, names);
+    const QString text = statementText(sql, names);
     QSqlQuery q(m_db);
     q.setForwardOnly(forwardOnly);
     ++m_statements;

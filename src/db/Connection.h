@@ -81,6 +81,12 @@ public:
     // Number of statements sent so far (benchmarks count them).
     qint64 statementCount() const { return m_statements; }
     void countStatement() { ++m_statements; }
+    // The statement as this connection's driver takes it: `:name` placeholders
+    // turned into positional ones (names receives them in order) and, on SQLite,
+    // every CONCAT(...) turned into SQLite's own ||, which gives MariaDB's result
+    // (NULL in, NULL out; always text) without a call into the application for
+    // every value.
+    QString statementText(const QString& sql, QStringList& names) const;
     // The driver's own handle (sqlite3* on SQLite, MYSQL* on MariaDB), opened first.
     void* nativeHandle();
     // Raises what a failed statement means: ConnectionLost after reopening a
@@ -141,10 +147,6 @@ private:
 // The statement with `:name` placeholders outside quoted literals turned into
 // `?`; names receives the placeholders' names in order.
 QString positionalSql(const QString& sql, QStringList& names);
-// sql with SQLite's own || in place of every CONCAT(...) outside quotes: the
-// same result as MariaDB's CONCAT (NULL in, NULL out; always text) without a
-// call into the application for every value.
-QString withNativeConcat(const QString& sql);
 // A parameter value as the drivers bind it (dates as yyyy-mm-dd).
 QVariant bindableValue(const QVariant& v);
 // The value of a named parameter; raises db::Error when it has none.

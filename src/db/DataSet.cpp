@@ -167,16 +167,20 @@ void DataSet::refresh()
     if (id.isNull())
         return;
     // The record may be among those still to be read.
-    for (bool all = !hasMoreRows();; all = true) {
-        for (int r = 0; r < recordCount(); ++r)
-            if (compareValues(m_rows[size_t(r)].values.value(0), id) == 0) {
-                scrollTo(r);
-                return;
-            }
-        if (all)
-            return;
+    if (!scrollToKey(id) && hasMoreRows()) {
         fetchAll();
+        scrollToKey(id);
     }
+}
+
+bool DataSet::scrollToKey(const QVariant& id)
+{
+    for (int r = 0; r < recordCount(); ++r)
+        if (compareValues(m_rows[size_t(r)].values.value(0), id) == 0) {
+            scrollTo(r);
+            return true;
+        }
+    return false;
 }
 
 template <class F> void DataSet::withViewRow(int row, F&& f) const
@@ -556,12 +560,19 @@ void DataSet::setSortedFields(const QString& spec)
         return;
     checkBrowseMode();
     fetchAll();
+    sortKeepingCurrent();
+    notifyLayout();
+}
+
+bool DataSet::sortKeepingCurrent()
+{
     const Bookmark b = bookmark();
-    applySort();
+    if (!applySort())
+        return false;
     for (int r = 0; r < recordCount(); ++r)
         if (m_rows[size_t(r)].id == b)
             m_cur = r;
-    notifyLayout();
+    return true;
 }
 
 bool DataSet::applySort()
@@ -671,15 +682,8 @@ void DataSet::appendRows(std::vector<Row> rows)
 // the client's order holds.
 void DataSet::fetchEnded()
 {
-    if (m_sortSpec.trimmed().isEmpty() || isEditing())
-        return;
-    const Bookmark b = bookmark();
-    if (!applySort())
-        return;
-    for (int r = 0; r < recordCount(); ++r)
-        if (m_rows[size_t(r)].id == b)
-            m_cur = r;
-    notifyLayout();
+    if (!isEditing() && sortKeepingCurrent())
+        notifyLayout();
 }
 
 void DataSet::disableControls()

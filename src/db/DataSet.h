@@ -170,6 +170,10 @@ private:
     void calcFields();
     // Sorts in the client-side order; false when the records were in it already.
     bool applySort();
+    // applySort, the current record staying current.
+    bool sortKeepingCurrent();
+    // Makes current the record whose first field (its key) is id; false when none is.
+    bool scrollToKey(const QVariant& id);
     std::vector<Row> readMore(int max);
     void appendRows(std::vector<Row> rows);
     void fetchPiece();

@@ -25,6 +25,12 @@ public:
         m_bytes.insert(QByteArray(utf8, bytes), i);
         return i;
     }
+    // A text of the reader's as field of the record: once for all rows when shared.
+    void store(const char* utf8, int bytes, bool shared, Record& into, int field)
+    {
+        StringPool& pool = *into.pool();
+        into.setPooledText(field, shared ? index(utf8, bytes, pool) : pool.add(QString::fromUtf8(utf8, bytes), false));
+    }
     qint64 index(const QString& s, StringPool& pool)
     {
         if (const auto it = m_texts.constFind(s); it != m_texts.cend())
@@ -84,7 +90,7 @@ public:
     {
         m_db = static_cast<sqlite3*>(c.nativeHandle());
         QStringList names;
-        const QByteArray text = positionalSql(withNativeConcat(sql), names).toUtf8();
+        const QByteArray text = c.statementText(sql, names).toUtf8();
         c.countStatement();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
             fail();
@@ -152,7 +158,7 @@ public:
         case FieldType::Memo: {
             const char* s = text(c);
             const int n = sqlite3_column_bytes(m_stmt, c);
-            into.setPooledText(field, shared ? m_pool.index(s, n, *into.pool()) : into.pool()->add(QString::fromUtf8(s, n), false));
+            m_pool.store(s, n, shared, into, field);
             return;
         }
         }
@@ -297,7 +303,7 @@ public:
             break;
         case FieldType::String:
         case FieldType::Memo:
-            into.setPooledText(field, shared ? m_pool.index(s, n, *into.pool()) : into.pool()->add(QString::fromUtf8(s, n), false));
+            m_pool.store(s, n, shared, into, field);
             return;
         case FieldType::Boolean:
             break;
