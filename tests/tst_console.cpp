@@ -988,7 +988,7 @@ void TestConsole::executableInit()
     const QString url = QStringLiteral("sqlite:") + file;
     const Run first = runVindra(home, {QStringLiteral("init"), QStringLiteral("--database"), url, QStringLiteral("--demo")});
     QVERIFY2(first.code == 0, qPrintable(describe(first)));
-    QVERIFY2(first.out.contains(QStringLiteral("Šema: verzija 0 → %1").arg(db::Schema::currentVersion)), qPrintable(first.out));
+    QVERIFY2(first.out.contains(QStringLiteral("Šema: verzija 0 → %1").arg(db::Schema::latestVersion())), qPrintable(first.out));
     QVERIFY2(first.out.contains(QStringLiteral("Primer podataka je upisan")), qPrintable(first.out));
 
     const Run second = runVindra(home, {QStringLiteral("init"), QStringLiteral("--database"), url, QStringLiteral("--demo")});
@@ -1001,10 +1001,10 @@ void TestConsole::executableInit()
     QVERIFY2(plain.code == 0, qPrintable(describe(plain)));
 
     const auto c = db::Connection::open(url);
-    QCOMPARE(db::Schema::version(*c), db::Schema::currentVersion);
+    QCOMPARE(db::Schema::version(*c), db::Schema::latestVersion());
     QVERIFY(count(*c, QStringLiteral("salesheet")) > 0);
     const auto empty = db::Connection::open(QStringLiteral("sqlite:") + plainFile);
-    QCOMPARE(db::Schema::version(*empty), db::Schema::currentVersion);
+    QCOMPARE(db::Schema::version(*empty), db::Schema::latestVersion());
     QCOMPARE(count(*empty, QStringLiteral("salesheet")), 0);
     QVERIFY2(!QFile::exists(home.filePath(QStringLiteral("data/Vindra/vindra/vindra.db"))),
              "init on a given database leaves the embedded one alone");

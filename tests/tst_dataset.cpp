@@ -216,7 +216,7 @@ void TestDataSet::migrationIsIdempotentAndRefusesNewer()
     QFETCH(QString, backend);
     TestDatabase t(backend, true);
     Connection& c = t.connection();
-    QCOMPARE(Schema::version(c), Schema::currentVersion);
+    QCOMPARE(Schema::version(c), Schema::latestVersion());
     Schema::migrate(c);
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), 1);
     c.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (99)"));

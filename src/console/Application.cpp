@@ -200,10 +200,10 @@ int Application::runInit()
     m_out << "Baza: " << c->url().toString() << '\n';
     const int before = db::Schema::version(*c);
     db::Schema::migrate(*c);
-    if (before == db::Schema::currentVersion)
+    if (before == db::Schema::latestVersion())
         m_out << "Šema je već na verziji " << before << ".\n";
     else
-        m_out << "Šema: verzija " << before << " → " << db::Schema::currentVersion << ".\n";
+        m_out << "Šema: verzija " << before << " → " << db::Schema::latestVersion() << ".\n";
     if (demo || m_cl.databaseUrl.isEmpty()) {
         switch (DemoData::install(*c)) {
         case DemoData::Result::Installed:

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <iterator>
+
 namespace db {
 
 namespace {
@@ -61,6 +63,25 @@ const char* const v1[] = {
     "CREATE INDEX erranditem_errandid ON erranditem (errandid)",
 };
 
+// Each step brings the database from the version before it to its own. Steps
+// are applied in ascending order; a version number need not follow the last
+// one directly.
+struct Step {
+    int version;
+    const char* const* begin;
+    const char* const* end;
+};
+
+template <std::size_t N>
+constexpr Step step(int version, const char* const (&statements)[N])
+{
+    return {version, statements, statements + N};
+}
+
+const Step steps[] = {
+    step(1, v1),
+};
+
 QString dialectText(const char* text, Dialect d)
 {
     QString s = QString::fromUtf8(text);
@@ -83,21 +104,28 @@ int Schema::version(Connection& c)
     return v.isNull() ? 0 : v.toInt();
 }
 
+int Schema::latestVersion()
+{
+    return std::prev(std::end(steps))->version;
+}
+
 void Schema::migrate(Connection& c)
 {
     const int have = version(c);
-    if (have > currentVersion)
+    if (have > latestVersion())
         throw Error(QStringLiteral("Baza je verzije %1, a program zna samo do verzije %2. Potreban je noviji program.")
-                        .arg(have).arg(currentVersion));
-    if (have >= 1)
-        return;
-    // MariaDB commits DDL on its own; the version row is written last, so a
-    // step that failed half-way is visible as an unmigrated database.
-    Connection::Transaction t(c, true);
-    for (const char* stmt : v1)
-        c.exec(dialectText(stmt, c.dialect()));
-    c.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (1)"));
-    t.commit();
+                        .arg(have).arg(latestVersion()));
+    for (const Step& s : steps) {
+        if (s.version <= have)
+            continue;
+        // MariaDB commits DDL on its own; the version row is written last, so a
+        // step that failed half-way is visible as the version before it.
+        Connection::Transaction t(c, true);
+        for (auto stmt = s.begin; stmt != s.end; ++stmt)
+            c.exec(dialectText(*stmt, c.dialect()));
+        c.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(s.version));
+        t.commit();
+    }
 }
 
 } // namespace db

@@ -8,7 +8,8 @@ namespace db {
 // The version reached is stored in the database itself.
 class Schema {
 public:
-    static constexpr int currentVersion = 1;
+    // The version the program brings every database to.
+    static int latestVersion();
 
     // Brings the database to the current version; applying it again changes
     // nothing. A database of a newer version is refused.
