@@ -5,11 +5,11 @@ mariadb_start() {
   MARIADB_SOCKET=$MARIADB_DIR/mysqld.sock
   local user=()
   [ "$(id -u)" -eq 0 ] && user=(--user=root)
-  mariadb-install-db --no-defaults --datadir="$MARIADB_DIR/data" --auth-root-authentication-method=normal \
+  mariadb-install-db --no-defaults --datadir="$MARIADB_DIR/data" --auth-root-authentication-method=normal --force \
     "${user[@]}" --skip-test-db >"$MARIADB_DIR/install.log" 2>&1 || { cat "$MARIADB_DIR/install.log"; return 1; }
   mariadbd --no-defaults --datadir="$MARIADB_DIR/data" --socket="$MARIADB_SOCKET" --skip-networking \
     --pid-file="$MARIADB_DIR/mysqld.pid" --log-error="$MARIADB_DIR/error.log" "${user[@]}" \
-    --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+    --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --max-connections=500 &
   MARIADB_PID=$!
   for _ in $(seq 1 100); do
