@@ -2,10 +2,12 @@
 
 #include "data/TItemConstraint.h"
 #include "db/Query.h"
+#include "host/Records.h"
 #include "host/TCustomDM.h"
 #include "pricing/FormulaResultCache.h"
 
 #include <QDate>
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QVector>
@@ -78,6 +80,17 @@ public:
     void SalesheetZQstatusGetText(const db::Field& field, QString& text, bool displayText) const;
     bool Can(const QString& moduleCode, const QString& right);
 
+    // The status changes of the current sheet, as the detail form's status
+    // actions and the `vindra sheet` commands make them. Each answers whether
+    // it changed the sheet; a refused right has been shown by Can. A sheet
+    // whose status does not allow the change is refused with an error.
+    bool TakeOver();
+    // The sheet goes into editing before the checks: a refused return leaves
+    // it there until the user applies or cancels.
+    bool ReturnToOpen();
+    // MakeErrand and the closed status, written together or not at all.
+    bool CloseWithErrand();
+
     // Numbering and options.
     QString GetDocNum(const QDate& date);
     void LoadOptions();
@@ -109,9 +122,19 @@ public:
     void SalesheetZQAfterPost(db::DataSet& ds);
     void SalesheetItemZQAfterPost(db::DataSet& ds);
     void SalesheetItemZQBeforeDelete(db::DataSet& ds);
-    void AddSubItems(qint32 itemId);
+    // The products chosen for the ask materials, by material id, given ahead
+    // (by a command): with them no chooser is shown.
+    using MaterialChoices = QHash<qint64, qint32>;
+    void AddSubItems(qint32 itemId, const MaterialChoices* choices = nullptr);
     void RemoveSubItems(qint32 itemId);
     void ForceDetailSumRefresh();
+
+    // Items as the detail form adds them: appended to the current sheet and
+    // posted, 100 x 100 cm with withDefaultSize and 0 x 0 without.
+    void AddDocumentItem(const host::TProductDesc& product, bool withDefaultSize);
+    // As from the menu of constrained products: a pending new item is dropped,
+    // the product added at 0 x 0 and expanded into its materials.
+    void ChangeDocumentItem(const host::TProductDesc& product, const MaterialChoices* choices = nullptr);
 
     // Errands and printing. MakeErrand answers whether an errand was written.
     bool MakeErrand();

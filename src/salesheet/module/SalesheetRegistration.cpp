@@ -6,6 +6,10 @@
 // it, since unloading destroys the module's widgets.
 
 #include "data/SalesheetDMUnit.h"
+// Before `module`: the data module copies the host's refusal texts into its
+// validations when it is made, and an inline text is made before an object of
+// a file that includes it only when the include comes first.
+#include "host/HostTexts.h"
 #include "host/PluginApi.h"
 #include "module/GlobalConsole.h"
 #include "module/SalesheetSnapin.h"

@@ -8,10 +8,12 @@
 #include "pricing/DMConnection.h"
 #include "pricing/KeyedColumnUpdate.h"
 #include "pricing/MaterialValuesScope.h"
+#include "resources/SalesheetResourceString.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -221,7 +223,7 @@ void TSalesheetDM::SalesheetItemZQBeforeDelete(db::DataSet&)
     RemoveSubItems(SalesheetItemZQsalesheetitemid->asInteger());
 }
 
-void TSalesheetDM::AddSubItems(qint32 itemId)
+void TSalesheetDM::AddSubItems(qint32 itemId, const MaterialChoices* choices)
 {
     db::Connection& c = DMConnection(*this);
     if (!SalesheetItemZQ->locate(QStringLiteral("salesheetitemid"), itemId))
@@ -253,9 +255,22 @@ void TSalesheetDM::AddSubItems(qint32 itemId)
     };
     std::vector<NewSubitem> lines;
     lines.reserve(materials.size());
+    qsizetype choicesUsed = 0;
     for (const Material& m : materials) {
         NewSubitem line{m.id, m.productId, 0};
-        if (m.ask) {
+        if (m.ask && choices) {
+            const auto chosen = choices->constFind(m.id);
+            if (chosen == choices->cend())
+                throw db::Error(_SALESHEET_MATERIAL_NOT_CHOSEN.arg(m.id).arg(m.comment).trimmed());
+            host::TProductDesc product;
+            const host::ComPtr<host::IProductService> products = ProductService();
+            if (!products)
+                throw db::Error(host::_CMN_NO_MODULE.arg(host::_CMN_MOD_PRODUCT_NAME));
+            if (!products->GetProduct(*chosen, WarehouseID, product))
+                throw db::Error(_SALESHEET_NO_PRODUCT.arg(*chosen));
+            line.productId = product.ProductID;
+            ++choicesUsed;
+        } else if (m.ask) {
             line.productId = QVariant();
             if (const host::ComPtr<host::IProductService> products = ProductService()) {
                 if (!m.comment.isEmpty())
@@ -274,6 +289,12 @@ void TSalesheetDM::AddSubItems(qint32 itemId)
             throw db::Error(host::_CMN_FIELD_REQUIRED_ERR.arg(SubitemsZQproductid->label()));
         lines.push_back(line);
     }
+    // A choice for a material the product does not ask about is a mistake in
+    // what was given, not something to pass over.
+    if (choices && choicesUsed != choices->size())
+        for (auto it = choices->cbegin(); it != choices->cend(); ++it)
+            if (std::none_of(materials.cbegin(), materials.cend(), [&](const Material& m) { return m.ask && m.id == it.key(); }))
+                throw db::Error(_SALESHEET_NOT_ASK_MATERIAL.arg(it.key()));
 
     db::Connection::Transaction transaction(c, true);
     c.execute(QStringLiteral("DELETE FROM salesheetsubitem WHERE parentid = :item"), {{QStringLiteral("item"), itemId}});

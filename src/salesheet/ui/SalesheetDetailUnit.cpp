@@ -10,7 +10,6 @@
 #include "host/Services.h"
 #include "host/TDBIniFile.h"
 #include "module/GlobalConsole.h"
-#include "pricing/DMConnection.h"
 #include "resources/SalesheetResourceString.h"
 #include "widgets/DbEdit.h"
 #include "widgets/DbGrid.h"
@@ -37,10 +36,8 @@
 
 namespace {
 
-const QString kModuleCode = QStringLiteral("SH");
 const QString kStatusOpen = QStringLiteral("0");
 const QString kStatusActive = QStringLiteral("1");
-const QString kStatusClosed = QStringLiteral("2");
 
 // The form is where the data module's refusals reach the user: an action that
 // fails shows why and leaves the rows as they are, in editing where they were.
@@ -439,27 +436,12 @@ void TSalesheetDetailForm::DefaultClick(const QAction* entry)
 
 void TSalesheetDetailForm::AddDocumentItem(host::TProductDesc product, bool withDefaultSize)
 {
-    TSalesheetDM& d = dm();
-    const double side = withDefaultSize ? 100 : 0;
-    d.SalesheetItemZQ->append();
-    d.SalesheetItemZQsalesheetid->setValue(d.SalesheetZQsalesheetid->value());
-    d.SalesheetItemZQwidth->setValue(side);
-    d.SalesheetItemZQheight->setValue(side);
-    d.SalesheetItemZQquantity->setValue(1.0);
-    d.SalesheetItemZQproductid->setValue(product.ProductID);
-    d.SalesheetItemZQproductname->setValue(product.Name);
-    d.SalesheetItemZQprice->setValue(product.Price);
-    d.SalesheetItemZQtax->setValue(product.Tax);
-    d.SalesheetItemZQ->post();
+    dm().AddDocumentItem(product, withDefaultSize);
 }
 
 void TSalesheetDetailForm::ChangeDocumentItem(host::TProductDesc product)
 {
-    TSalesheetDM& d = dm();
-    if (d.SalesheetItemZQ->state() == db::DataSet::State::Insert)
-        d.SalesheetItemZQ->cancel();
-    AddDocumentItem(product, false);
-    d.AddSubItems(d.SalesheetItemZQsalesheetitemid->asInteger());
+    dm().ChangeDocumentItem(product);
 }
 
 void TSalesheetDetailForm::DocDateExecute()
@@ -708,21 +690,7 @@ void TSalesheetDetailForm::StatusTakeActionExecute()
     if (!host::ShowConfirmation(_SALESHEET_ARE_YOU_SURE))
         return;
     atEdge([this] {
-        TSalesheetDM& d = dm();
-        if (d.SalesheetZQstatus->asString() == kStatusOpen && d.Can(kModuleCode, QStringLiteral("register"))) {
-            if (d.SalesheetZQ->isBrowsing())
-                d.SalesheetZQ->edit();
-            d.SalesheetZQstatus->setValue(kStatusActive);
-            host::ComPtr<host::ISecurityService> security;
-            if (!findService(security))
-                throw db::Error(host::_CMN_NO_MODULE.arg(host::_CMN_MOD_SECURITY_NAME));
-            host::TUserDesc user;
-            if (security->GetCurrentUser(user, 0)) {
-                d.SalesheetZQclosedby->setValue(user.UserID);
-                d.SalesheetZQclosedbyperson->setValue(user.FirstName + QLatin1Char(' ') + user.LastName);
-            }
-            d.SalesheetZQ->post();
-        }
+        dm().TakeOver();
         PostRefresh();
     });
 }
@@ -732,17 +700,7 @@ void TSalesheetDetailForm::StatusReturnActionExecute()
     if (!host::ShowConfirmation(_SALESHEET_ARE_YOU_SURE))
         return;
     atEdge([this] {
-        TSalesheetDM& d = dm();
-        // Into editing before the checks: a refused return leaves the sheet
-        // there until the user applies or cancels.
-        if (d.SalesheetZQ->isBrowsing())
-            d.SalesheetZQ->edit();
-        if (d.SalesheetZQstatus->asString() == kStatusActive && d.Can(kModuleCode, QStringLiteral("unregister"))) {
-            d.SalesheetZQstatus->setValue(kStatusOpen);
-            d.SalesheetZQclosedby->clear();
-            d.SalesheetZQclosedbyperson->clear();
-            d.SalesheetZQ->post();
-        }
+        dm().ReturnToOpen();
         PostRefresh();
     });
 }
@@ -757,33 +715,7 @@ void TSalesheetDetailForm::StatusToErrandActionExecute()
     if (HasPendingChanges())
         return;
     atEdge([this] {
-        TSalesheetDM& d = dm();
-        if (d.SalesheetZQstatus->asString() == kStatusActive && d.Can(kModuleCode, QStringLiteral("unregister"))) {
-            bool posted = false;
-            try {
-                // The errand, its lines and the closed status are written
-                // together or not at all; MakeErrand's own transaction joins
-                // this one. Deferred, so that no lock is held while MakeErrand
-                // tells the user that the product service is missing.
-                db::Connection::Transaction transaction(DMConnection(d));
-                // No errand made (it has said why): the sheet stays taken over.
-                if (!d.MakeErrand())
-                    return;
-                if (d.SalesheetZQ->isBrowsing())
-                    d.SalesheetZQ->edit();
-                d.SalesheetZQstatus->setValue(kStatusClosed);
-                d.SalesheetZQ->post();
-                posted = true;
-                transaction.commit();
-            } catch (const db::Error&) {
-                // The database went back to status "1"; so does the form.
-                if (d.SalesheetZQ->isEditing())
-                    d.SalesheetZQ->cancel();
-                else if (posted)
-                    d.SalesheetZQ->refresh();
-                throw;
-            }
-        }
+        dm().CloseWithErrand();
         PostRefresh();
     });
 }
