@@ -4,6 +4,7 @@
 #include "host/HostTexts.h"
 #include "module/GlobalConsole.h"
 #include "module/SalesheetConnect.h"
+#include "commands/SheetCommand.h"
 #include "data/NumberCommand.h"
 #include "data/PrintCommand.h"
 #include "pricing/FormulaCommand.h"
@@ -26,6 +27,7 @@ constexpr Command commandTable[] = {
     {QLatin1String("formula"), runFormulaCommand},
     {QLatin1String("number"), runNumberCommand},
     {QLatin1String("print"), runPrintCommand},
+    {QLatin1String("sheet"), runSheetCommand},
     {QLatin1String("sheets"), runSheetsCommand},
 };
 

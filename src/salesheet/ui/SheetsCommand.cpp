@@ -2,6 +2,7 @@
 
 #include "data/SalesheetDMUnit.h"
 #include "db/Error.h"
+#include "resources/SalesheetResourceString.h"
 #include "ui/SalesheetSearch.h"
 
 #include <QTextStream>
@@ -81,6 +82,14 @@ int runSheetsCommand(const QStringList& args, QTextStream& out, QTextStream& err
             return usage(err);
         search.SetValue(option->key, args[++i]);
     }
+    // The panel offers only the three texts; a mistyped one would list every sheet.
+    if (const QString status = search.Value(QStringLiteral("status"));
+        !status.isEmpty() && TSalesheetSearch::StatusCode(status).isEmpty()) {
+        err << QStringLiteral("Nepoznat status „%1“; status je %2, %3 ili %4.\n")
+                   .arg(status, _SALESHEET_STAT_OPEN, _SALESHEET_STAT_ACTIVE, _SALESHEET_STAT_CLOSE);
+        err.flush();
+        return 1;
+    }
     if (!SalesheetDM || !SalesheetDM->connected()) {
         err << "Nema veze sa bazom.\n";
         err.flush();
@@ -92,6 +101,8 @@ int runSheetsCommand(const QStringList& args, QTextStream& out, QTextStream& err
         search.ParseSQL(statement, params, SalesheetDM->connection()->dialect());
         db::Query& sheets = *SalesheetDM->SalesheetZQ;
         TSalesheetSearch::Open(sheets, SalesheetDM->connection(), statement, params);
+        // Every matching sheet, not only the first screen the list shows at once.
+        sheets.fetchAll();
         QStringList header;
         for (const char* c : columns)
             header << QString::fromLatin1(c);
