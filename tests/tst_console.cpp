@@ -221,11 +221,16 @@ private slots:
     void createAndAuthenticate();
     void operatingSystemUser_data() { TestDatabase::addBackends(); }
     void operatingSystemUser();
+    void rightsAreReplaced_data() { TestDatabase::addBackends(); }
+    void rightsAreReplaced();
     void signInDialog();
     void userAddCommand_data() { TestDatabase::addBackends(); }
     void userAddCommand();
     void userAddRefused_data();
     void userAddRefused();
+    void userCommandsNeedAnAdministrator_data();
+    void userCommandsNeedAnAdministrator();
+    void initMakesTheAdministrator();
 
     void demoDataIsInstalledOnce_data() { TestDatabase::addBackends(); }
     void demoDataIsInstalledOnce();
@@ -507,6 +512,35 @@ void TestConsole::operatingSystemUser()
     QVERIFY(!accounts.hasRight(first.id, QStringLiteral("SH"), QStringLiteral("unregister")));
 }
 
+void TestConsole::rightsAreReplaced()
+{
+    QFETCH(QString, backend);
+    TestDatabase tdb(backend, true);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    UserAccounts accounts(tdb.connection());
+    const console::UserRight admin = UserAccounts::adminRight();
+    const console::UserRight take{QStringLiteral("SH"), QStringLiteral("register")};
+    const console::UserRight giveBack{QStringLiteral("SH"), QStringLiteral("unregister")};
+    const UserAccount boss = accounts.create(QStringLiteral("sef"), QStringLiteral("Šef"), {}, {}, {admin});
+    const UserAccount clerk = accounts.create(QStringLiteral("ana"), QStringLiteral("Ana"), {}, {}, {take});
+    QVERIFY(accounts.isAdministrator(boss.id));
+    QVERIFY(!accounts.isAdministrator(clerk.id));
+    QVERIFY(UserAccounts::everyRight().contains(admin));
+
+    accounts.setRights(clerk.id, {giveBack, admin, giveBack});
+    QCOMPARE(accounts.rights(clerk.id), (QVector<console::UserRight>{admin, giveBack}));
+    QCOMPARE(accounts.administratorCount(), 2);
+    accounts.setRights(clerk.id, {});
+    QVERIFY(accounts.rights(clerk.id).isEmpty());
+
+    // The last administrator keeps the right, and a refused change changes nothing.
+    QVERIFY_THROWS_EXCEPTION(db::Error, accounts.setRights(boss.id, {take}));
+    QCOMPARE(accounts.rights(boss.id), QVector<console::UserRight>{admin});
+    accounts.setRights(boss.id, {admin, take});
+    QCOMPARE(accounts.rights(boss.id), (QVector<console::UserRight>{admin, take}));
+    QVERIFY_THROWS_EXCEPTION(db::Error, accounts.setRights(9999, {take}));
+}
+
 void TestConsole::signInDialog()
 {
     TestDatabase tdb(QStringLiteral("sqlite"), true);
@@ -535,17 +569,41 @@ void TestConsole::signInDialog()
     QCOMPARE(dialog.account()->username, QStringLiteral("ana"));
 }
 
+// An administrator and a clerk who sign in with passwords; on the embedded
+// database the commands run as the operating-system user, an administrator.
+struct TwoUsers {
+    UserAccount boss, clerk;
+    static constexpr const char* bossPassword = "Šef stakla 2026";
+    static constexpr const char* clerkPassword = "Ana i rolne 26";
+
+    explicit TwoUsers(db::Connection& c)
+    {
+        UserAccounts accounts(c);
+        boss = accounts.create(QStringLiteral("sef"), QStringLiteral("Šef"), QStringLiteral("Radnje"),
+                               console::PasswordHash::hash(bossPassword), {UserAccounts::adminRight()});
+        clerk = accounts.create(QStringLiteral("ana"), QStringLiteral("Ana"), QStringLiteral("Ilić"),
+                                console::PasswordHash::hash(clerkPassword), {{QStringLiteral("SH"), QStringLiteral("register")}});
+    }
+    static QMap<QString, QString> signIn(const char* name, const char* password)
+    {
+        return {{QStringLiteral("VINDRA_USER"), QString::fromUtf8(name)},
+                {QStringLiteral("VINDRA_PASSWORD"), QString::fromUtf8(password)}};
+    }
+};
+
 void TestConsole::userAddCommand()
 {
     QFETCH(QString, backend);
     TestDatabase tdb(backend, true);
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    TwoUsers users(tdb.connection());
+    const auto asBoss = TwoUsers::signIn("sef", TwoUsers::bossPassword);
     QTemporaryDir home;
     const QStringList args{QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("jelena"),
                            QStringLiteral("--first"), QStringLiteral("Jelena"), QStringLiteral("--last"),
                            QStringLiteral("Đorđević"), QStringLiteral("--right"), QStringLiteral("SH:register"),
                            QStringLiteral("--database"), tdb.url()};
-    const Run r = runVindra(home, args, "Rolet-na 2026\n");
+    const Run r = runVindra(home, args, "Rolet-na 2026\n", asBoss);
     QVERIFY2(r.code == 0, qPrintable(describe(r)));
     QVERIFY2(r.out.contains(QStringLiteral("Jelena Đorđević")), qPrintable(r.out));
     QVERIFY2(!r.out.contains(QStringLiteral("Rolet-na")) && !r.err.contains(QStringLiteral("Rolet-na")),
@@ -559,10 +617,105 @@ void TestConsole::userAddCommand()
     QVERIFY(accounts.hasRight(signedIn->id, QStringLiteral("SH"), QStringLiteral("register")));
     QVERIFY(!accounts.hasRight(signedIn->id, QStringLiteral("SH"), QStringLiteral("unregister")));
 
-    const Run again = runVindra(home, args, "druga lozinka\n");
+    const Run again = runVindra(home, args, "druga lozinka\n", asBoss);
     QCOMPARE(again.code, 1);
     QVERIFY2(again.err.contains(QStringLiteral("već postoji")), qPrintable(again.err));
     QVERIFY2(accounts.authenticate(QStringLiteral("jelena"), "Rolet-na 2026"), "the first password still holds");
+
+    // Rights: shown, replaced, and taken away only when said so.
+    const QStringList rights{QStringLiteral("user"), QStringLiteral("rights"), QStringLiteral("jelena"),
+                             QStringLiteral("--database"), tdb.url()};
+    const Run shown = runVindra(home, rights, {}, asBoss);
+    QVERIFY2(shown.code == 0 && shown.out.contains(QStringLiteral("„jelena“: SH:register.")), qPrintable(describe(shown)));
+    const Run changed = runVindra(home, rights + QStringList{"--right", "SH:unregister", "--right", "HOST:admin"}, {}, asBoss);
+    QVERIFY2(changed.code == 0, qPrintable(describe(changed)));
+    QCOMPARE(accounts.rights(signedIn->id),
+             (QVector<console::UserRight>{UserAccounts::adminRight(), {QStringLiteral("SH"), QStringLiteral("unregister")}}));
+    const Run none = runVindra(home, rights + QStringList{"--none"}, {}, asBoss);
+    QVERIFY2(none.code == 0 && none.out.contains(QStringLiteral("bez prava")), qPrintable(describe(none)));
+    QVERIFY(accounts.rights(signedIn->id).isEmpty());
+    const Run unknown = runVindra(home, {"user", "rights", "niko", "--none", "--database", tdb.url()}, {}, asBoss);
+    QVERIFY2(unknown.code == 1 && unknown.err.contains(QStringLiteral("ne postoji")), qPrintable(describe(unknown)));
+}
+
+void TestConsole::userCommandsNeedAnAdministrator_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    if (!TestDatabase::backends().contains(QStringLiteral("mariadb")))
+        QSKIP("the embedded database runs every command as its administrator, the operating-system user");
+    const QStringList add{"user", "add", "mirko", "--first", "Mirko", "--last", "Mirić", "--right", "SH:unregister"};
+    const QStringList rights{"user", "rights", "ana", "--right", "SH:register", "--right", "SH:unregister"};
+    const QStringList selfAdmin{"user", "rights", "ana", "--right", "HOST:admin"};
+    const QString notAdmin = QStringLiteral("samo administrator");
+    const QString wrong = QStringLiteral("Pogrešno korisničko ime ili lozinka.");
+    QTest::newRow("clerk adds a user") << add << "ana" << TwoUsers::clerkPassword << notAdmin;
+    QTest::newRow("clerk gives herself a right") << rights << "ana" << TwoUsers::clerkPassword << notAdmin;
+    QTest::newRow("clerk makes herself an administrator") << selfAdmin << "ana" << TwoUsers::clerkPassword << notAdmin;
+    QTest::newRow("clerk only looks") << QStringList{"user", "rights", "sef"} << "ana" << TwoUsers::clerkPassword << notAdmin;
+    QTest::newRow("administrator's name, wrong password") << add << "sef" << TwoUsers::clerkPassword << wrong;
+    QTest::newRow("nobody") << rights << "" << "" << wrong;
+}
+
+void TestConsole::userCommandsNeedAnAdministrator()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    TestDatabase tdb(QStringLiteral("mariadb"), true);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    TwoUsers users(tdb.connection());
+    QTemporaryDir home;
+    // The new user's password waits on stdin: a refusal must come before it is read.
+    const Run r = runVindra(home, args + QStringList{"--database", tdb.url()}, "Mirko i mreže 1\n",
+                            {{QStringLiteral("VINDRA_USER"), user}, {QStringLiteral("VINDRA_PASSWORD"), password}});
+    QVERIFY2(r.code == 1, qPrintable(describe(r)));
+    QVERIFY2(r.err.contains(message, Qt::CaseInsensitive), qPrintable(describe(r)));
+    UserAccounts accounts(tdb.connection());
+    QVERIFY(!accounts.find(QStringLiteral("mirko")));
+    QCOMPARE(accounts.rights(users.clerk.id), (QVector<console::UserRight>{{QStringLiteral("SH"), QStringLiteral("register")}}));
+    QCOMPARE(accounts.administratorCount(), 1);
+}
+
+void TestConsole::initMakesTheAdministrator()
+{
+    if (!TestDatabase::backends().contains(QStringLiteral("mariadb")))
+        QSKIP("an administrator with a password is made on a server only");
+    TestDatabase tdb(QStringLiteral("mariadb"));
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    QTemporaryDir home;
+    const QStringList init{QStringLiteral("init"), QStringLiteral("--database"), tdb.url()};
+    const Run tooShort = runVindra(home, init, "kratka\n");
+    QVERIFY2(tooShort.code == 1 && tooShort.err.contains(QStringLiteral("bar 8 znakova")), qPrintable(describe(tooShort)));
+
+    const Run first = runVindra(home, init, "Glavni ključ 2026\n");
+    QVERIFY2(first.code == 0 && first.out.contains(QStringLiteral("Administrator „admin“ je dodat")), qPrintable(describe(first)));
+    QVERIFY2(!first.out.contains(QStringLiteral("ključ")), "the password is never printed");
+    UserAccounts accounts(tdb.connection());
+    const auto admin = accounts.authenticate(QStringLiteral("admin"), "Glavni ključ 2026");
+    QVERIFY(admin);
+    QCOMPARE(accounts.rights(admin->id), QVector<console::UserRight>{UserAccounts::adminRight()});
+
+    // Run again to migrate, it asks for no password (stdin is empty).
+    const Run again = runVindra(home, init);
+    QVERIFY2(again.code == 0 && again.out.contains(QStringLiteral("već postoji")), qPrintable(describe(again)));
+    const Run named = runVindra(home, init + QStringList{"--admin", "vesna"}, "Vesnin ključ 26\n");
+    QVERIFY2(named.code == 0, qPrintable(describe(named)));
+    QVERIFY(accounts.authenticate(QStringLiteral("vesna"), "Vesnin ključ 26"));
+    QCOMPARE(accounts.administratorCount(), 2);
+
+    // The new administrator can add users at once.
+    const Run add = runVindra(home, {"user", "add", "mira", "--first", "Mira", "--last", "Mirić", "--database", tdb.url()},
+                              "Mirina lozinka\n", TwoUsers::signIn("vesna", "Vesnin ključ 26"));
+    QVERIFY2(add.code == 0, qPrintable(describe(add)));
+
+    // A user of that name who is no administrator is not made one by init.
+    const Run clash = runVindra(home, init + QStringList{"--admin", "mira"}, "Druga lozinka 1\n");
+    QVERIFY2(clash.code == 1 && clash.err.contains(QStringLiteral("nije administrator")), qPrintable(describe(clash)));
+    QVERIFY(!accounts.isAdministrator(accounts.find(QStringLiteral("mira"))->id));
 }
 
 void TestConsole::userAddRefused_data()
@@ -600,7 +753,7 @@ void TestConsole::userAddRefused()
         return;
     }
     const auto c = db::Connection::open(url);
-    QCOMPARE(count(*c, QStringLiteral("user")), 0);
+    QVERIFY(!UserAccounts(*c).find(QStringLiteral("ana")));
 }
 
 // --- demo data -------------------------------------------------------------------------
@@ -1052,6 +1205,12 @@ void TestConsole::executableRefusals_data()
     QTest::newRow("password in the URL") << QStringList{"init", "--database", "mysql://root:tajna@localhost/x"} << 1
                                          << "Lozinka baze se ne navodi";
     QTest::newRow("init with a stray word") << QStringList{"init", "sutra"} << 2 << "usage: vindra init";
+    QTest::newRow("init without the administrator's name") << QStringList{"init", "--admin"} << 2 << "usage: vindra init";
+    QTest::newRow("administrator on the embedded database")
+        << QStringList{"init", "--admin", "sef", "--database", "sqlite:nova.db"} << 1 << "korisnik operativnog sistema";
+    QTest::newRow("user rights without a name") << QStringList{"user", "rights"} << 2 << "usage: vindra user";
+    QTest::newRow("rights given and taken at once")
+        << QStringList{"user", "rights", "ana", "--none", "--right", "SH:register"} << 2 << "usage: vindra user";
     QTest::newRow("screenshot of a sheet that does not exist")
         << QStringList{"--screenshot", "nema.png", "--open", "999/99"} << 1 << "999/99";
 }

@@ -1,14 +1,13 @@
 #include "console/Application.h"
 
-#include "console/DemoData.h"
 #include "console/HostConsole.h"
+#include "console/InitCommand.h"
 #include "console/MainWindow.h"
 #include "console/PasswordHash.h"
 #include "console/PluginLoader.h"
 #include "console/SignInDialog.h"
 #include "console/TerminalPrompt.h"
 #include "console/UserCommand.h"
-#include "db/Schema.h"
 #include "host/CommandProvider.h"
 #include "host/DocumentViewer.h"
 #include "host/MessageBox.h"
@@ -126,6 +125,15 @@ bool Application::signIn(HostConsole& console, bool window)
         console.signIn(*dialog.account());
         return true;
     }
+    console.signIn(commandUser(c));
+    return true;
+}
+
+UserAccount Application::commandUser(db::Connection& c)
+{
+    UserAccounts accounts(c);
+    if (c.dialect() == db::Dialect::SQLite)
+        return accounts.signInOsUser();
     QString name = qEnvironmentVariable("VINDRA_USER");
     if (name.isEmpty())
         name = TerminalPrompt::readLine(QStringLiteral("Korisnik: "));
@@ -136,8 +144,7 @@ bool Application::signIn(HostConsole& console, bool window)
     const auto account = accounts.authenticate(name, password);
     if (!account)
         throw db::Error(QStringLiteral("Pogrešno korisničko ime ili lozinka."));
-    console.signIn(*account);
-    return true;
+    return *account;
 }
 
 int Application::runWindow()
@@ -187,37 +194,10 @@ int Application::runWindow()
 
 int Application::runInit()
 {
-    bool demo = false;
-    for (const QString& a : std::as_const(m_cl.args)) {
-        if (a == QLatin1String("--demo")) {
-            demo = true;
-        } else {
-            m_err << "usage: vindra init --database URL [--demo]\n";
-            return 2;
-        }
-    }
-    const auto c = DatabaseSetup::connect(m_cl.databaseUrl, &askPasswordOnTerminal);
-    m_out << "Baza: " << c->url().toString() << '\n';
-    const int before = db::Schema::version(*c);
-    db::Schema::migrate(*c);
-    if (before == db::Schema::latestVersion())
-        m_out << "Šema je već na verziji " << before << ".\n";
-    else
-        m_out << "Šema: verzija " << before << " → " << db::Schema::latestVersion() << ".\n";
-    if (demo || m_cl.databaseUrl.isEmpty()) {
-        switch (DemoData::install(*c)) {
-        case DemoData::Result::Installed:
-            m_out << "Primer podataka je upisan.\n";
-            break;
-        case DemoData::Result::AlreadyInstalled:
-            m_out << "Primer podataka je već upisan; ništa nije dodato.\n";
-            break;
-        case DemoData::Result::DatabaseInUse:
-            m_out << "Primer podataka nije upisan: baza već sadrži podatke.\n";
-            break;
-        }
-    }
-    return 0;
+    InitCommand command;
+    if (!command.parse(m_cl.args, m_err))
+        return 2;
+    return command.run(m_cl.databaseUrl, &askPasswordOnTerminal, m_out, m_err);
 }
 
 int Application::runUser()
@@ -226,7 +206,7 @@ int Application::runUser()
     if (!command.parse(m_cl.args, m_err))
         return 2;
     const auto c = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordOnTerminal);
-    return command.run(*c, m_out, m_err);
+    return command.run(*c, commandUser(*c), m_out, m_err);
 }
 
 int Application::runModuleCommand()

@@ -2,6 +2,7 @@
 
 #include "console/CommandLine.h"
 #include "console/DatabaseSetup.h"
+#include "console/UserAccounts.h"
 
 #include <QTextStream>
 
@@ -27,6 +28,9 @@ private:
     // database, otherwise by name and password (a dialog, or for commands
     // VINDRA_USER / VINDRA_PASSWORD or prompts). False when the user gave up.
     bool signIn(HostConsole& console, bool window);
+    // The user a command runs as: the operating-system user on the embedded
+    // database, otherwise VINDRA_USER / VINDRA_PASSWORD or what is typed.
+    static UserAccount commandUser(db::Connection& c);
     QString pluginDirectory() const;
     QString databaseText() const;
 

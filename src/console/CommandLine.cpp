@@ -78,8 +78,9 @@ QString CommandLine::usage()
     return QStringLiteral(
         "usage: vindra [--database URL] [--plugins DIR]\n"
         "       vindra --screenshot FILE [--size WxH] [--open NUMBER] [--database URL]\n"
-        "       vindra init --database URL [--demo]\n"
+        "       vindra init --database URL [--demo] [--admin NAME]\n"
         "       vindra user add NAME --first F --last L [--right MODUL:OPERACIJA ...] [--database URL]\n"
+        "       vindra user rights NAME [--right MODUL:OPERACIJA ... | --none] [--database URL]\n"
         "       vindra COMMAND [ARGS ...] [--database URL] [--plugins DIR]\n"
         "\n"
         "Bez --database program radi nad ugrađenom bazom (SQLite) u korisnikovoj fascikli\n"

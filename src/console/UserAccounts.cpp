@@ -71,6 +71,11 @@ std::optional<UserRight> UserRight::parse(const QString& text)
     return UserRight{m.captured(1), m.captured(2)};
 }
 
+QString UserRight::toString() const
+{
+    return moduleCode + QLatin1Char(':') + operation;
+}
+
 UserAccounts::UserAccounts(db::Connection& connection) : m_conn(connection) {}
 
 std::optional<UserAccount> UserAccounts::find(const QString& username) const
@@ -117,17 +122,20 @@ UserAccount UserAccounts::insertUser(const QString& username, const QString& fir
          {QStringLiteral("last"), lastName},
          {QStringLiteral("hash"), passwordHash.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(passwordHash))}});
     UserAccount account{db::toInt32(q.lastInsertId(), QStringLiteral("userid")), username, firstName, lastName};
+    insertRights(account.id, rights);
+    return account;
+}
+
+void UserAccounts::insertRights(qint32 userId, const QVector<UserRight>& rights)
+{
     QVector<UserRight> written;
     for (const UserRight& r : rights) {
         if (written.contains(r))
             continue;
         m_conn.execute(QStringLiteral("INSERT INTO userright (userid, modulecode, operation) VALUES (:id, :module, :op)"),
-                       {{QStringLiteral("id"), account.id},
-                        {QStringLiteral("module"), r.moduleCode},
-                        {QStringLiteral("op"), r.operation}});
+                       {{QStringLiteral("id"), userId}, {QStringLiteral("module"), r.moduleCode}, {QStringLiteral("op"), r.operation}});
         written << r;
     }
-    return account;
 }
 
 UserAccount UserAccounts::signInOsUser()
@@ -161,9 +169,63 @@ bool UserAccounts::hasRight(qint32 userId, const QString& moduleCode, const QStr
     return n.toLongLong() > 0;
 }
 
+bool UserAccounts::isAdministrator(qint32 userId) const
+{
+    const UserRight admin = adminRight();
+    return hasRight(userId, admin.moduleCode, admin.operation);
+}
+
+QVector<UserRight> UserAccounts::rights(qint32 userId) const
+{
+    QSqlQuery q = m_conn.exec(
+        QStringLiteral("SELECT modulecode, operation FROM userright WHERE userid = :id ORDER BY modulecode, operation"),
+        {{QStringLiteral("id"), userId}});
+    QVector<UserRight> out;
+    while (q.next())
+        out << UserRight{q.value(0).toString(), q.value(1).toString()};
+    return out;
+}
+
+qint64 UserAccounts::administratorCount() const
+{
+    return countAdministrators(false);
+}
+
+qint64 UserAccounts::countAdministrators(bool lock) const
+{
+    const UserRight admin = adminRight();
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM userright WHERE modulecode = :module AND operation = :op");
+    // SQLite's write transaction already keeps every other writer out.
+    if (lock && m_conn.dialect() == db::Dialect::MariaDB)
+        sql += QStringLiteral(" FOR UPDATE");
+    return m_conn.scalar(sql, {{QStringLiteral("module"), admin.moduleCode}, {QStringLiteral("op"), admin.operation}})
+        .toLongLong();
+}
+
+void UserAccounts::setRights(qint32 userId, const QVector<UserRight>& rights)
+{
+    db::Connection::Transaction tx(m_conn, true);
+    if (!m_conn.scalar(QStringLiteral("SELECT userid FROM user WHERE userid = :id"), {{QStringLiteral("id"), userId}}).isValid())
+        throw db::Error(QStringLiteral("Korisnik broj %1 ne postoji.").arg(userId));
+    // Counted under a lock inside the transaction, so that two administrators
+    // taking the right from each other at once cannot leave nobody.
+    if (!rights.contains(adminRight()) && countAdministrators(true) <= 1 && isAdministrator(userId))
+        throw db::Error(QStringLiteral("Korisnik je jedini administrator: pravo %1 mu ne može biti oduzeto.")
+                            .arg(adminRight().toString()));
+    m_conn.execute(QStringLiteral("DELETE FROM userright WHERE userid = :id"), {{QStringLiteral("id"), userId}});
+    insertRights(userId, rights);
+    tx.commit();
+}
+
+UserRight UserAccounts::adminRight()
+{
+    return {QStringLiteral("HOST"), QStringLiteral("admin")};
+}
+
 QVector<UserRight> UserAccounts::everyRight()
 {
-    return {{QStringLiteral("SH"), QStringLiteral("register")}, {QStringLiteral("SH"), QStringLiteral("unregister")}};
+    return {{QStringLiteral("SH"), QStringLiteral("register")}, {QStringLiteral("SH"), QStringLiteral("unregister")},
+            adminRight()};
 }
 
 QString UserAccounts::osUserName()

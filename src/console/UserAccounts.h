@@ -28,6 +28,7 @@ struct UserRight {
 
     // "SH:register"; nullopt when the text is not of that form.
     static std::optional<UserRight> parse(const QString& text);
+    QString toString() const;
     friend bool operator==(const UserRight&, const UserRight&) = default;
 };
 
@@ -51,13 +52,25 @@ public:
     // take the same time, so the answer tells nothing about which names exist.
     std::optional<UserAccount> authenticate(const QString& username, const QByteArray& password) const;
     bool hasRight(qint32 userId, const QString& moduleCode, const QString& operation) const;
+    bool isAdministrator(qint32 userId) const;
+    // The user's rights, ordered by module and operation.
+    QVector<UserRight> rights(qint32 userId) const;
+    // Gives the user exactly these rights, in one transaction. Refuses to take
+    // the administrator right from the last administrator, so that someone is
+    // always left who can manage users.
+    void setRights(qint32 userId, const QVector<UserRight>& rights);
+    qint64 administratorCount() const;
 
+    // The right that lets a user manage users and their rights.
+    static UserRight adminRight();
     // Every right the host knows of; the operating-system user gets them all.
     static QVector<UserRight> everyRight();
     // The signed-in user of the operating system ($USER).
     static QString osUserName();
 
 private:
+    qint64 countAdministrators(bool lock) const;
+    void insertRights(qint32 userId, const QVector<UserRight>& rights);
     UserAccount insertUser(const QString& username, const QString& firstName, const QString& lastName,
                            const QByteArray& passwordHash, const QVector<UserRight>& rights);
 

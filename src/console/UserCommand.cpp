@@ -11,7 +11,17 @@ namespace console {
 
 namespace {
 
-QByteArray readNewPassword()
+QString rightsText(const QVector<UserRight>& rights)
+{
+    QStringList shown;
+    for (const UserRight& r : rights)
+        shown << r.toString();
+    return shown.isEmpty() ? QStringLiteral("bez prava") : shown.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QByteArray UserCommand::readNewPassword()
 {
     QByteArray password = TerminalPrompt::readSecret(QStringLiteral("Lozinka: "));
     SecretGuard wipeOnError(password);
@@ -21,37 +31,42 @@ QByteArray readNewPassword()
         if (again != password)
             throw db::Error(QStringLiteral("Lozinke se ne slažu."));
     }
-    if (QString::fromUtf8(password).size() < UserCommand::minPasswordLength)
-        throw db::Error(QStringLiteral("Lozinka mora imati bar %1 znakova.").arg(UserCommand::minPasswordLength));
+    if (QString::fromUtf8(password).size() < minPasswordLength)
+        throw db::Error(QStringLiteral("Lozinka mora imati bar %1 znakova.").arg(minPasswordLength));
     return std::exchange(password, QByteArray());
 }
 
-} // namespace
-
 QString UserCommand::usage()
 {
-    return QStringLiteral("usage: vindra user add NAME --first F --last L [--right MODUL:OPERACIJA ...] [--database URL]\n");
+    return QStringLiteral("usage: vindra user add NAME --first F --last L [--right MODUL:OPERACIJA ...] [--database URL]\n"
+                          "       vindra user rights NAME [--right MODUL:OPERACIJA ... | --none] [--database URL]\n");
 }
 
 bool UserCommand::parse(const QStringList& args, QTextStream& err)
 {
-    if (args.size() < 2 || args[0] != QLatin1String("add") || args[1].startsWith(QLatin1Char('-'))) {
+    if (args.size() < 2 || args[1].startsWith(QLatin1Char('-'))
+        || (args[0] != QLatin1String("add") && args[0] != QLatin1String("rights"))) {
         err << usage();
         return false;
     }
+    m_action = args[0] == QLatin1String("add") ? Action::Add : Action::Rights;
     m_name = args[1];
-    bool firstGiven = false, lastGiven = false;
+    bool firstGiven = false, lastGiven = false, none = false;
     for (qsizetype i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (a == QLatin1String("--none") && m_action == Action::Rights) {
+            none = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             err << usage();
             return false;
         }
         const QString& value = args[++i];
-        if (a == QLatin1String("--first")) {
+        if (a == QLatin1String("--first") && m_action == Action::Add) {
             m_first = value;
             firstGiven = true;
-        } else if (a == QLatin1String("--last")) {
+        } else if (a == QLatin1String("--last") && m_action == Action::Add) {
             m_last = value;
             lastGiven = true;
         } else if (a == QLatin1String("--right")) {
@@ -61,21 +76,35 @@ bool UserCommand::parse(const QStringList& args, QTextStream& err)
                 return false;
             }
             m_rights << *right;
+            m_rightsGiven = true;
         } else {
             err << usage();
             return false;
         }
     }
-    if (!firstGiven || !lastGiven) {
+    // Without a right named, "rights" only shows them: taking every right away
+    // is said in so many words, never the result of a word left out.
+    if ((m_action == Action::Add && (!firstGiven || !lastGiven)) || (none && m_rightsGiven)) {
         err << usage();
         return false;
     }
+    m_rightsGiven = m_rightsGiven || none;
     return true;
 }
 
-int UserCommand::run(db::Connection& connection, QTextStream& out, QTextStream& err) const
+int UserCommand::run(db::Connection& connection, const UserAccount& signedIn, QTextStream& out, QTextStream& err) const
 {
     UserAccounts accounts(connection);
+    if (!accounts.isAdministrator(signedIn.id)) {
+        err << "Korisnike i prava menja samo administrator (pravo " << UserAccounts::adminRight().toString()
+            << "); korisnik „" << signedIn.username << "“ to nije.\n";
+        return 1;
+    }
+    return m_action == Action::Add ? add(accounts, out, err) : changeRights(accounts, out, err);
+}
+
+int UserCommand::add(UserAccounts& accounts, QTextStream& out, QTextStream& err) const
+{
     if (accounts.find(m_name)) {
         err << "Korisnik „" << m_name << "“ već postoji.\n";
         return 1;
@@ -83,12 +112,22 @@ int UserCommand::run(db::Connection& connection, QTextStream& out, QTextStream& 
     QByteArray password = readNewPassword();
     const SecretGuard wipePassword(password);
     const UserAccount account = accounts.create(m_name, m_first, m_last, PasswordHash::hash(password), m_rights);
-    QStringList shown;
-    for (const UserRight& r : m_rights)
-        shown << r.moduleCode + QLatin1Char(':') + r.operation;
     out << "Korisnik „" << account.username << "“ (" << account.displayName() << ") je dodat, broj " << account.id;
-    out << (shown.isEmpty() ? QStringLiteral(", bez prava.") : QStringLiteral(", prava: ") + shown.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    out << (m_rights.isEmpty() ? QStringLiteral(", bez prava.") : QStringLiteral(", prava: ") + rightsText(m_rights) + QLatin1Char('.'));
     out << '\n';
+    return 0;
+}
+
+int UserCommand::changeRights(UserAccounts& accounts, QTextStream& out, QTextStream& err) const
+{
+    const auto account = accounts.find(m_name);
+    if (!account) {
+        err << "Korisnik „" << m_name << "“ ne postoji.\n";
+        return 1;
+    }
+    if (m_rightsGiven)
+        accounts.setRights(account->id, m_rights);
+    out << "Prava korisnika „" << account->username << "“: " << rightsText(accounts.rights(account->id)) << ".\n";
     return 0;
 }
 
