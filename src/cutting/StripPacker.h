@@ -1,0 +1,114 @@
+#pragma once
+
+#include "cutting/CuttingModel.h"
+
+#include <vector>
+
+namespace cutting {
+
+// One copy of a piece, in the packer's own orientation: strips run along w.
+struct PackItem {
+    int piece = 0;
+    int copy = 0;
+    int w = 0;
+    int h = 0;
+    bool canRotate = false;
+};
+
+// A usable area to pack into, in the packer's orientation.
+struct PackBin {
+    int stock = 0;
+    int W = 0;
+    int H = 0;
+    Area sheetArea = 0;
+    // Negative: unlimited.
+    int count = -1;
+};
+
+// Lays items, in the order given, into staged guillotine patterns: strips
+// across the bin (first stage), columns in a strip (second stage) and, with
+// three stages, pieces stacked in a column (third stage); a piece shorter or
+// narrower than its place is trimmed. Bins open in the order given (offcuts
+// before full sheets), each while its count lasts.
+class StripPacker {
+public:
+    enum class Rule { FirstBin, BestFit };
+
+    struct Column {
+        int x = 0;
+        int w = 0;
+        int used = 0;
+        std::vector<int> items;
+    };
+    struct Strip {
+        int y = 0;
+        int h = 0;
+        int used = 0;
+        std::vector<Column> columns;
+    };
+    struct Bin {
+        int kind = 0;
+        int used = 0;
+        Area pieceArea = 0;
+        std::vector<Strip> strips;
+    };
+    struct Spot {
+        int bin = -1;
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+        bool rotated = false;
+    };
+
+    StripPacker(const std::vector<PackBin>& kinds, int stages, int kerf, int minStrip);
+
+    // Packs every item (indices into items, rotation flags by item); false
+    // when the stock runs out.
+    // Without stacking even a three-stage packer keeps one piece to a
+    // column, which is sometimes the better plan.
+    bool pack(const std::vector<PackItem>& items, const std::vector<int>& order, const std::vector<char>& turned,
+        Rule rule, bool stack = true);
+
+    const std::vector<Bin>& bins() const { return m_bins; }
+    // By item index.
+    const std::vector<Spot>& spots() const { return m_spots; }
+    Area usedArea() const { return m_usedArea; }
+    // The sum of the squared fill of the bins: higher is a plan whose last
+    // sheet is emptier, and so closer to one sheet fewer.
+    double fillScore() const { return m_fillScore; }
+
+    bool fits(int size, int space) const
+    {
+        if (size == space)
+            return true;
+        const int rest = space - size - m_kerf;
+        return rest >= 0 && (rest == 0 || rest >= m_minStrip);
+    }
+
+private:
+    struct Choice {
+        int bin = -1;
+        int strip = -1;
+        int column = -1;
+        bool rotated = false;
+        double score = 0;
+    };
+
+    void place(int item, const PackItem& it, const Choice& c);
+    int advance(int cursor, int size, int length) const;
+    bool bestInBin(int bin, const PackItem& it, bool turned, Choice& best) const;
+
+    const std::vector<PackBin>& m_kinds;
+    int m_stages;
+    bool m_stack = true;
+    int m_kerf;
+    int m_minStrip;
+    std::vector<Bin> m_bins;
+    std::vector<Spot> m_spots;
+    std::vector<int> m_left;
+    Area m_usedArea = 0;
+    double m_fillScore = 0;
+};
+
+} // namespace cutting
