@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Connection;
+}
+
+// Many workstations at once: worker processes (vindra-loadworker, beside the
+// running program) that each make sheets with items through the sheet
+// commands, take them over and make their work orders, all on one database.
+
+// The rows the workers need: user 1, partner 1, product 10 sold by area, and
+// product 20 with a minimum area and two materials, the second one chosen
+// (product 12) when an item is expanded.
+void SeedLoadDatabase(db::Connection& c);
+
+struct LoadOutcome {
+    int sheetsMade = 0;
+    int errandsMade = 0;
+    QStringList refusals;     // what a user would have been told, one per refusal
+    QStringList failures;     // workers that did not finish as they should
+    double seconds = 0;       // from the start signal until the last worker ended
+};
+
+// Starts the workers, lets them go at once and waits for all of them.
+LoadOutcome RunLoad(const QString& url, int workers, int sheetsPerWorker);
+
+// What the database shows of the load that must never be: duplicate sheet
+// numbers, duplicate errand numbers of one type, a closed sheet without
+// exactly one work order, a work order of a sheet that is not closed, rows
+// left without their parent. Empty when the database is sound.
+QStringList CheckLoadDatabase(db::Connection& c);
+
+// A refusal that shows the engine's own text instead of one of the program's.
+bool IsRawEngineText(const QString& message);
