@@ -8,6 +8,7 @@
 #include "support/ModuleFixture.h"
 
 #include <QApplication>
+#include <QPointF>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -40,6 +41,8 @@ private slots:
     void documentPdf();
     void workOrderPdf_data() { TestDatabase::addBackends(); }
     void workOrderPdf();
+    void totalsAddUp_data();
+    void totalsAddUp();
     void companyPlaceholder();
     void longSheetPaginates();
     void workOrderKeepsItemsWithTheirMaterials();
@@ -180,13 +183,13 @@ void TestPrint::printDatasetLayout()
              QStringList({"ResponsiblePerson string(255)", "OtpremnicaName string(255)", "OtpremnicaDatum date",
                           "PartnerName string(255)", "PartnerAddress string(200)", "PartnerZip string(20)",
                           "PartnerCity string(50)", "PartnerCode string(20)", "PartnerNumber string(30)",
-                          "PartnerEmail string(100)"}));
+                          "PartnerEmail string(100)", "ErrandNumber string(30)", "ErrandDate date"}));
     QCOMPARE(fieldLayout(*dm.SaleSheetDocumentItemCDS),
              QStringList({"Name string(200)", "Width float 0.###", "Height float 0.###", "Quantity float 0.###",
                           "Description string(255)", "Area float 0.00", "Price float 0.00", "Price2 float 0.00",
-                          "ID integer", "Color string(30)", "ProductID integer", "PriceTax float"}));
+                          "ID integer", "Color string(30)", "ProductID integer", "PriceTax float", "Tax float 0.##"}));
     QCOMPARE(fieldLayout(*dm.SaleSheetWorkErrandCDS),
-             QStringList({"Name string(200)", "Quantity float 0.00", "ID integer", "ProductID integer"}));
+             QStringList({"Name string(200)", "Quantity float 0.00", "ID integer", "ProductID integer", "Unit string(10)"}));
 }
 
 void TestPrint::sheetWithoutItems()
@@ -249,6 +252,7 @@ void TestPrint::headerAndItemRows()
     QCOMPARE(v(0, "Price").toDouble(), 12.0);
     QCOMPARE(v(0, "Price2").toDouble(), 36.0);
     QVERIFY(v(0, "PriceTax").isNull());
+    QCOMPARE(v(0, "Tax").toDouble(), 20.0);
     QCOMPARE(v(1, "Name").toString(), QStringLiteral("Aluminijumski profil"));
     QCOMPARE(v(1, "Description").toString(), QString());
     QCOMPARE(v(1, "Area").toDouble(), 0.5);
@@ -264,6 +268,8 @@ void TestPrint::workOrderLines()
     const SampleSheet s = addSampleSheet(f);
     addProduct(f, 20, QStringLiteral("Silikon providni"), 5);
     addProduct(f, 21, QStringLiteral("Distancer 12 mm"), 1);
+    f.connection().exec(QStringLiteral("UPDATE product SET unit = 'kg' WHERE productid = 20"));
+    f.connection().exec(QStringLiteral("UPDATE product SET unit = 'm2' WHERE productid = 11"));
     addSubItem(f, s.sheet, s.glass, 20, 1.5);
     addSubItem(f, s.sheet, s.glass, 21, 7);
     addSubItem(f, s.sheet, s.glass, 20, 0.25);
@@ -274,14 +280,16 @@ void TestPrint::workOrderLines()
     db::DataSet& lines = *f.dm->SaleSheetWorkErrandCDS;
     QStringList got;
     for (int r = 0; r < lines.recordCount(); ++r)
-        got << QStringLiteral("%1|%2|%3|%4")
+        got << QStringLiteral("%1|%2|%3|%4|%5")
                    .arg(lines.valueAt(r, 2).toInt() == s.glass ? QStringLiteral("glass") : QStringLiteral("profile"),
                         lines.valueAt(r, 0).toString(), lines.displayTextAt(r, 1))
-                   .arg(lines.valueAt(r, 3).toInt());
-    // The glass is made of its three materials and not listed itself; the
-    // profile, made of none, is its own line.
-    QCOMPARE(got, QStringList({"glass|Silikon providni|1.50|20", "glass|Distancer 12 mm|7.00|21", "glass|Silikon providni|0.25|20",
-                               "profile|Aluminijumski profil|2.00|11"}));
+                   .arg(lines.valueAt(r, 3).toInt())
+                   .arg(lines.valueAt(r, 4).toString());
+    // The glass is made of its three materials and not listed itself, each in
+    // its product's unit (none given: none printed); the profile, made of
+    // none, is its own line, counted in the item's pieces whatever its unit.
+    QCOMPARE(got, QStringList({"glass|Silikon providni|1.50|20|kg", "glass|Distancer 12 mm|7.00|21|", "glass|Silikon providni|0.25|20|kg",
+                               "profile|Aluminijumski profil|2.00|11|kom"}));
     QCOMPARE(f.dm->SaleSheetDocumentItemCDS->recordCount(), 2);
     // The walk leaves the cursor on the last item.
     QCOMPARE(f.dm->SalesheetItemZQsalesheetitemid->asInteger(), s.profile);
@@ -309,16 +317,18 @@ void TestPrint::argumentTexts_data()
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QVariant>("advance");
-    QTest::addColumn<double>("amountDue");
+    QTest::addColumn<double>("moduleAmountDue"); // what the data module holds, perhaps stale
     QTest::addColumn<QString>("advanceText");
     QTest::addColumn<QString>("amountDueText");
     const double nan = std::nan("");
+    // The one line prints 36.00 with tax.
     for (const QString& b : TestDatabase::backends()) {
         const QByteArray p = b.toLatin1() + '/';
-        QTest::newRow(p + "no advance") << b << "C" << QVariant() << 1234.5 << "0.00" << "1234.50";
-        QTest::newRow(p + "advance rounds to cents") << b << "C" << QVariant(12.345) << 0.0 << "12.35" << "0.00";
-        QTest::newRow(p + "comma locale, no grouping") << b << "sr_Latn_RS" << QVariant(1500.0) << 98765.4 << "1500,00" << "98765,40";
-        QTest::newRow(p + "total not available") << b << "C" << QVariant(5.0) << nan << "5.00" << "";
+        QTest::newRow(p + "no advance") << b << "C" << QVariant() << 36.0 << "0.00" << "36.00";
+        QTest::newRow(p + "advance rounds to cents") << b << "C" << QVariant(12.345) << 23.655 << "12.35" << "23.65";
+        QTest::newRow(p + "comma locale, no grouping") << b << "sr_Latn_RS" << QVariant(1500.0) << -1464.0 << "1500,00" << "-1464,00";
+        QTest::newRow(p + "module's total stale") << b << "C" << QVariant(2000.5) << 218.78 << "2000.50" << "-1964.50";
+        QTest::newRow(p + "module's total not available") << b << "C" << QVariant(5.0) << nan << "5.00" << "31.00";
     }
 }
 
@@ -327,20 +337,23 @@ void TestPrint::argumentTexts()
     QFETCH(QString, backend);
     QFETCH(QString, locale);
     QFETCH(QVariant, advance);
-    QFETCH(double, amountDue);
+    QFETCH(double, moduleAmountDue);
     QFETCH(QString, advanceText);
     QFETCH(QString, amountDueText);
     ModuleFixture f(backend);
     const qint32 sheet = f.addSheet(QStringLiteral("12/24"), QDate(2024, 3, 5));
+    f.addItem(sheet, 200, 150, 3, 10, 10);
     f.connection().exec(QStringLiteral("UPDATE salesheet SET advpayment = :a"), {{QStringLiteral("a"), advance}});
     openSheet(f, sheet);
     f.dm->PrepareZakljucnicaPrint();
-    f.dm->AmountDue = amountDue;
+    f.dm->AmountDue = moduleAmountDue;
 
     const QLocale previous;
     QLocale::setDefault(QLocale(locale));
     const ReportArguments a(*f.dm);
     QLocale::setDefault(previous);
+    // The amount due is the printed lines' total less the advance, whatever
+    // the data module's figure says.
     QCOMPARE(a.DocumentReportTexts(),
              QStringList({QStringLiteral("Zaključnica-otpremnica 12/24"), QStringLiteral("05.03.2024"), advanceText, amountDueText,
                           QStringLiteral("Staklorez d.o.o."), QStringLiteral("Bulevar oslobođenja 12"), QStringLiteral("21000"),
@@ -359,6 +372,9 @@ void TestPrint::documentPdf()
     writeCompany(f.connection());
     const SampleSheet s = addSampleSheet(f);
     openSheet(f, s.sheet);
+    // The data module's figure lags behind, as right after an item save: the
+    // paper goes by its own lines.
+    f.dm->AmountDue = 218.78;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("zakljucnica.pdf"));
     console::ReportEngine engine(nullptr, &f.connection(), pdf);
@@ -375,12 +391,17 @@ void TestPrint::documentPdf()
                                     QStringLiteral("Mira Jovanović"), QStringLiteral("Strana 1 od 1")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in:\n") + text));
     QVERIFY(!text.contains(QStringLiteral("PIB: PIB")));
-    // Each figure in its row: 200 x 150, 3 pieces, 3 m², 12.00 with tax, 36.00.
-    static const QRegularExpression glassRow(QStringLiteral("Staklo float 4 mm\\s+200\\s+150\\s+3\\s+3\\.00\\s+12\\.00\\s+36\\.00\\s+bela\\s+kaljeno"));
+    // Each figure in its row: 200 x 150, 3 pieces, 3 m², 12.00 with tax at
+    // 20 %, 36.00; the amount's column says that it holds the tax.
+    static const QRegularExpression glassRow(QStringLiteral("Staklo float 4 mm\\s+200\\s+150\\s+3\\s+3\\.00\\s+12\\.00\\s+20\\s?%\\s+36\\.00\\s+bela\\s+kaljeno"));
     QVERIFY2(glassRow.match(text).hasMatch(), qPrintable(text));
-    static const QRegularExpression profileRow(QStringLiteral("Aluminijumski profil\\s+100\\s+50\\s+2\\s+0\\.50\\s+24\\.00\\s+12\\.00"));
+    static const QRegularExpression profileRow(QStringLiteral("Aluminijumski profil\\s+100\\s+50\\s+2\\s+0\\.50\\s+24\\.00\\s+20\\s?%\\s+12\\.00"));
     QVERIFY2(profileRow.match(text).hasMatch(), qPrintable(text));
-    static const QRegularExpression totals(QStringLiteral("Ukupno sa PDV-om:\\s+48\\.00\\s+Avans:\\s+10\\.00\\s+Za uplatu:\\s+38\\.00"));
+    static const QRegularExpression amountTitle(QStringLiteral("Iznos sa[^\\n]*\\n[^\\n]*PDV"));
+    QVERIFY2(amountTitle.match(text).hasMatch(), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Kol.")) && text.contains(QStringLiteral("(kom)")), qPrintable(text));
+    static const QRegularExpression totals(QStringLiteral("Ukupno bez PDV-a:\\s+40\\.00\\s+PDV 20 %:\\s+8\\.00\\s+"
+                                                          "Ukupno sa PDV-om:\\s+48\\.00\\s+Avans:\\s+10\\.00\\s+Za uplatu:\\s+38\\.00"));
     QVERIFY2(totals.match(text).hasMatch(), qPrintable(text));
 }
 
@@ -391,6 +412,8 @@ void TestPrint::workOrderPdf()
     writeCompany(f.connection());
     const SampleSheet s = addSampleSheet(f);
     addProduct(f, 20, QStringLiteral("Silikon providni"), 5);
+    f.connection().exec(QStringLiteral("UPDATE product SET unit = 'kg' WHERE productid = 20"));
+    f.connection().exec(QStringLiteral("UPDATE product SET unit = 'm' WHERE productid = 11"));
     addSubItem(f, s.sheet, s.glass, 20, 1.5);
     addSubItem(f, s.sheet, s.glass, 11, 6.8);
     openSheet(f, s.sheet);
@@ -399,17 +422,98 @@ void TestPrint::workOrderPdf()
     console::ReportEngine engine(nullptr, &f.connection(), pdf);
     PrintSaleSheetWorkErrand(*f.dm, engine);
 
-    const QString text = pdfText(pdf);
-    for (const QString& expected : {QStringLiteral("Radni nalog"), QStringLiteral("Zaključnica-otpremnica 12/24"), QStringLiteral("05.03.2024"),
-                                    QStringLiteral("Staklorez d.o.o."), QStringLiteral("Staklo Dizajn d.o.o."), QStringLiteral("Strana 1 od 1")})
+    QString text = pdfText(pdf);
+    for (const QString& expected : {QStringLiteral("Radni nalog"), QStringLiteral("Zaključnica-otpremnica 12/24"), QStringLiteral("Datum: 05.03.2024"),
+                                    QStringLiteral("Staklorez d.o.o."), QStringLiteral("Staklo Dizajn d.o.o."), QStringLiteral("Strana 1 od 1"),
+                                    QStringLiteral("Kol."), QStringLiteral("(kom)")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in:\n") + text));
-    // Each item with its size and pieces, then its materials with their quantities.
+    // Not made yet: the work order has no number of its own.
+    QVERIFY2(!text.contains(QStringLiteral("Radni nalog 0")), qPrintable(text));
+    // Each item with its size and pieces, then its materials with their
+    // quantities and units; an item made of nothing listed is counted in pieces.
     static const QRegularExpression order(QStringLiteral("1\\.\\s+Staklo float 4 mm\\s+200\\s+150\\s+3\\s+bela\\s+kaljeno\\s+"
-                                                         "Silikon providni\\s+1\\.50\\s+Aluminijumski profil\\s+6\\.80\\s+"
-                                                         "2\\.\\s+Aluminijumski profil\\s+100\\s+50\\s+2\\s+Aluminijumski profil\\s+2\\.00"));
+                                                         "Silikon providni\\s+1\\.50\\s+kg\\s+Aluminijumski profil\\s+6\\.80\\s+m\\s+"
+                                                         "2\\.\\s+Aluminijumski profil\\s+100\\s+50\\s+2\\s+Aluminijumski profil\\s+2\\.00\\s+kom"));
     QVERIFY2(order.match(text).hasMatch(), qPrintable(text));
     // The workshop's copy shows no money.
     QVERIFY2(!text.contains(QStringLiteral("36.00")) && !text.contains(QStringLiteral("Za uplatu")), qPrintable(text));
+
+    // Once made, the work order is headed by its own number and date; the
+    // errands of other sheets and of other types are not it.
+    const auto addErrand = [&](const QString& comment, const QString& type, const QString& number, const QDate& date) {
+        f.connection().exec(QStringLiteral("INSERT INTO errand (comment, erranddate, errandtype, number, status) "
+                                           "VALUES (:c, :d, :t, :n, 'p')"),
+                            {{QStringLiteral("c"), comment}, {QStringLiteral("d"), date}, {QStringLiteral("t"), type},
+                             {QStringLiteral("n"), number}});
+    };
+    addErrand(QStringLiteral("Zaključnica-otpremnica 12/2"), QStringLiteral("R"), QStringLiteral("003/24"), QDate(2024, 3, 6));
+    addErrand(QStringLiteral("Zaključnica-otpremnica 12/24"), QStringLiteral("R"), QStringLiteral("004/24"), QDate(2024, 3, 7));
+    addErrand(QStringLiteral("Zaključnica-otpremnica 12/24"), QStringLiteral("X"), QStringLiteral("005/24"), QDate(2024, 3, 8));
+    PrintSaleSheetWorkErrand(*f.dm, engine);
+    text = pdfText(pdf);
+    for (const QString& expected : {QStringLiteral("Radni nalog 004/24"), QStringLiteral("Datum: 07.03.2024"),
+                                    QStringLiteral("Radni nalog 004/24 · Zaključnica-otpremnica 12/24 · 05.03.2024")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in:\n") + text));
+    QVERIFY2(!text.contains(QStringLiteral("003/24")) && !text.contains(QStringLiteral("005/24")), qPrintable(text));
+}
+
+void TestPrint::totalsAddUp_data()
+{
+    QTest::addColumn<QVector<QPointF>>("lines"); // amount with tax, tax rate (NaN: none)
+    QTest::addColumn<QString>("advance");
+    QTest::addColumn<QStringList>("block");      // label and figure, line by line
+    const double none = std::nan("");
+    QTest::newRow("one rate") << QVector<QPointF>{{36, 20}, {12, 20}} << "10.00"
+                              << QStringList{"Ukupno bez PDV-a:", "40.00", "PDV 20 %:", "8.00", "Ukupno sa PDV-om:", "48.00",
+                                             "Avans:", "10.00", "Za uplatu:", "38.00"};
+    // Unrounded, the three lines make 30.012 and would print 30.01.
+    QTest::newRow("lines add up as printed") << QVector<QPointF>{{10.004, 20}, {10.004, 20}, {10.004, 20}} << "0.00"
+                                             << QStringList{"Ukupno bez PDV-a:", "25.00", "PDV 20 %:", "5.00", "Ukupno sa PDV-om:",
+                                                            "30.00", "Avans:", "0.00", "Za uplatu:", "30.00"};
+    QTest::newRow("two rates, each with its base")
+        << QVector<QPointF>{{120, 20}, {110, 10}, {33.33, 20}} << "63.33"
+        << QStringList{"Ukupno bez PDV-a:", "227.78", "PDV 20 % na osnovicu 127.78:", "25.55", "PDV 10 % na osnovicu 100.00:", "10.00",
+                       "Ukupno sa PDV-om:", "263.33", "Avans:", "63.33", "Za uplatu:", "200.00"};
+    QTest::newRow("no tax rate") << QVector<QPointF>{{50, none}} << "0.00"
+                                 << QStringList{"Ukupno bez PDV-a:", "50.00", "PDV 0 %:", "0.00", "Ukupno sa PDV-om:", "50.00",
+                                                "Avans:", "0.00", "Za uplatu:", "50.00"};
+    QTest::newRow("advance above the total") << QVector<QPointF>{{36, 20}} << "50.00"
+                                             << QStringList{"Ukupno bez PDV-a:", "30.00", "PDV 20 %:", "6.00", "Ukupno sa PDV-om:",
+                                                            "36.00", "Avans:", "50.00", "Za uplatu:", "-14.00"};
+    QTest::newRow("no lines") << QVector<QPointF>{} << "0.00"
+                              << QStringList{"Ukupno bez PDV-a:", "0.00", "Ukupno sa PDV-om:", "0.00", "Avans:", "0.00",
+                                             "Za uplatu:", "0.00"};
+}
+
+void TestPrint::totalsAddUp()
+{
+    QFETCH(QVector<QPointF>, lines);
+    QFETCH(QString, advance);
+    QFETCH(QStringList, block);
+    TSalesheetDM dm;
+    db::MemDataSet& items = *dm.SaleSheetDocumentItemCDS;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        items.append();
+        items.field(QStringLiteral("Name")).setValue(QStringLiteral("Staklo %1").arg(i + 1));
+        items.field(QStringLiteral("Price2")).setValue(lines[i].x());
+        if (!std::isnan(lines[i].y()))
+            items.field(QStringLiteral("Tax")).setValue(lines[i].y());
+        items.post();
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("zbir.pdf"));
+    console::ReportEngine engine(nullptr, nullptr, pdf);
+    // The amount due handed over is not what the paper prints: it goes by its lines.
+    engine.ExecuteSaleSheetDocumentReport(*dm.SaleSheetDocumentCDS, items, *dm.SalesheetZQ,
+                                          QStringLiteral("Zaključnica-otpremnica 5/24"), QStringLiteral("01.04.2024"), advance,
+                                          QStringLiteral("999.99"), QStringLiteral("Kupac"), {}, {}, {}, {}, {}, {});
+    const QString text = pdfText(pdf);
+    QStringList parts;
+    for (const QString& b : block)
+        parts << QRegularExpression::escape(b);
+    const QRegularExpression expected(parts.join(QStringLiteral("\\s+")));
+    QVERIFY2(expected.match(text).hasMatch(), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("999.99")), qPrintable(text));
 }
 
 void TestPrint::companyPlaceholder()
@@ -461,8 +565,8 @@ void TestPrint::longSheetPaginates()
     QVERIFY2(pages > 1, qPrintable(text.left(2000)));
     QCOMPARE(engine.pageCount(), pages);
     QVERIFY(text.contains(QStringLiteral("Strana %1 od %1").arg(pages)));
-    static const QRegularExpression lastRow(QStringLiteral("500\\.\\s+Staklo 500\\s+600\\s+50\\s+1\\s+0\\.50\\s+2\\.00\\s+1\\.00"));
-    QVERIFY(lastRow.match(text).hasMatch());
+    static const QRegularExpression lastRow(QStringLiteral("500\\.\\s+Staklo 500\\s+600\\s+50\\s+1\\s+0\\.50\\s+2\\.00\\s+0\\s?%\\s+1\\.00"));
+    QVERIFY2(lastRow.match(text).hasMatch(), qPrintable(text.right(1500)));
     static const QRegularExpression total(QStringLiteral("Ukupno sa PDV-om:\\s+500\\.00"));
     QVERIFY(total.match(text).hasMatch());
 

@@ -4,8 +4,11 @@
 #include "console/report/SignatureBlock.h"
 #include "console/report/TableRowBlock.h"
 #include "db/DataSet.h"
+#include "host/PrintedTotals.h"
 
+#include <QDate>
 #include <QHash>
+#include <QLocale>
 
 namespace console {
 
@@ -123,6 +126,47 @@ QString issuedBy(const db::DataSet& doc)
     return doc.isEmpty() ? QString() : Column(doc, "ResponsiblePerson").text(0);
 }
 
+// The items' quantity is a number of pieces on both documents.
+QString quantityTitle()
+{
+    return QStringLiteral("Kol. (kom)");
+}
+
+// An amount handed over as text, as it was formatted for print: with the
+// locale's decimal point, or with a full stop.
+double amountOf(const QString& text)
+{
+    bool ok = false;
+    const double v = QLocale().toDouble(text.trimmed(), &ok);
+    return ok ? v : QLocale::c().toDouble(text.trimmed());
+}
+
+// Under the lines: the total without tax, the tax of each rate, the total
+// with tax, the advance and what is left to pay, every figure from the lines
+// as printed. With one rate the base is the total without tax; with more,
+// each rate names its own base.
+std::unique_ptr<ReportBlock> totalsBlock(const host::PrintedTotals& totals)
+{
+    const auto row = [](const QString& label, qint64 cents, bool strong = false) {
+        const QString style = strong ? QStringLiteral(" style=\"font-size:10pt; font-weight:bold;\"") : QString();
+        return QStringLiteral("<tr><td%1>%2:</td><td align=\"right\"%1>%3</td></tr>")
+            .arg(style, esc(label), esc(host::PrintedTotals::text(cents)));
+    };
+    QString rows = row(QStringLiteral("Ukupno bez PDV-a"), totals.totalWithoutTax());
+    const bool several = totals.rates().size() > 1;
+    for (const host::PrintedTotals::Rate& r : totals.rates()) {
+        QString label = QStringLiteral("PDV ") + host::PrintedTotals::rateText(r.percent);
+        if (several)
+            label += QStringLiteral(" na osnovicu ") + host::PrintedTotals::text(r.base);
+        rows += row(label, r.tax);
+    }
+    rows += row(QStringLiteral("Ukupno sa PDV-om"), totals.totalWithTax());
+    rows += row(QStringLiteral("Avans"), totals.advance());
+    rows += row(QStringLiteral("Za uplatu"), totals.amountDue(), true);
+    return std::make_unique<RichTextBlock>(
+        QStringLiteral("<table align=\"right\" cellspacing=\"0\" cellpadding=\"3\">%1</table>").arg(rows));
+}
+
 } // namespace
 
 ReportPaginator SaleSheetReports::document(const CompanyInfo& company, const SaleSheetReportTexts& texts, db::DataSet& doc,
@@ -136,15 +180,16 @@ ReportPaginator SaleSheetReports::document(const CompanyInfo& company, const Sal
 
     const auto columns = std::make_shared<const QVector<ReportColumn>>(QVector<ReportColumn>{
         {QStringLiteral("R.br."), 0.06, Qt::AlignRight},
-        {QStringLiteral("Naziv"), 0.22, Qt::AlignLeft},
-        {QStringLiteral("Širina (cm)"), 0.08, Qt::AlignRight},
-        {QStringLiteral("Visina (cm)"), 0.08, Qt::AlignRight},
-        {QStringLiteral("Kol."), 0.06, Qt::AlignRight},
+        {QStringLiteral("Naziv"), 0.21, Qt::AlignLeft},
+        {QStringLiteral("Širina (cm)"), 0.07, Qt::AlignRight},
+        {QStringLiteral("Visina (cm)"), 0.07, Qt::AlignRight},
+        {quantityTitle(), 0.07, Qt::AlignRight},
         {QStringLiteral("Površina (m²)"), 0.09, Qt::AlignRight},
-        {QStringLiteral("Cena +PDV"), 0.10, Qt::AlignRight},
-        {QStringLiteral("Iznos"), 0.10, Qt::AlignRight},
-        {QStringLiteral("Boja"), 0.09, Qt::AlignLeft},
-        {QStringLiteral("Napomena"), 0.12, Qt::AlignLeft},
+        {QStringLiteral("Cena +PDV"), 0.09, Qt::AlignRight},
+        {QStringLiteral("PDV"), 0.06, Qt::AlignRight},
+        {QStringLiteral("Iznos sa PDV"), 0.10, Qt::AlignRight},
+        {QStringLiteral("Boja"), 0.07, Qt::AlignLeft},
+        {QStringLiteral("Napomena"), 0.11, Qt::AlignLeft},
     });
     auto header = TableRowBlock::header(columns);
     header->keepWithNext = true;
@@ -152,31 +197,29 @@ ReportPaginator SaleSheetReports::document(const CompanyInfo& company, const Sal
     blocks.push_back(std::move(header));
 
     const Column name(items, "Name"), width(items, "Width"), height(items, "Height"), quantity(items, "Quantity"),
-        area(items, "Area"), price(items, "Price"), amount(items, "Price2"), color(items, "Color"), note(items, "Description");
-    double total = 0;
+        area(items, "Area"), price(items, "Price"), amount(items, "Price2"), tax(items, "Tax"), color(items, "Color"),
+        note(items, "Description");
+    host::PrintedTotals totals;
     for (int r = 0; r < items.recordCount(); ++r) {
+        const double rate = tax.value(r).toDouble();
         auto row = std::make_unique<TableRowBlock>(
             columns,
             QStringList{QString::number(r + 1) + QLatin1Char('.'), name.text(r), width.text(r), height.text(r), quantity.text(r),
-                        area.text(r), price.text(r), amount.text(r), color.text(r), note.text(r)},
+                        area.text(r), price.text(r), host::PrintedTotals::rateText(rate), amount.text(r), color.text(r),
+                        note.text(r)},
             TableRowBlock::Style::Plain);
         row->repeatedHeader = headerBlock;
         blocks.push_back(std::move(row));
-        total += amount.value(r).toDouble();
+        totals.addLine(amount.value(r).toDouble(), rate);
     }
     if (items.recordCount() == 0)
         blocks.push_back(std::make_unique<TableRowBlock>(columns, QStringList{QString(), QStringLiteral("Nema stavki.")},
                                                          TableRowBlock::Style::Plain));
+    totals.setAdvance(amountOf(texts.advPayment));
 
     blocks.push_back(std::make_unique<SpacerBlock>(3));
     blocks.back()->keepWithNext = true;
-    blocks.push_back(std::make_unique<RichTextBlock>(
-        QStringLiteral("<table align=\"right\" cellspacing=\"0\" cellpadding=\"3\">"
-                       "<tr><td>Ukupno sa PDV-om:</td><td align=\"right\">%1</td></tr>"
-                       "<tr><td>Avans:</td><td align=\"right\">%2</td></tr>"
-                       "<tr><td style=\"font-size:10pt; font-weight:bold;\">Za uplatu:</td>"
-                       "<td align=\"right\" style=\"font-size:10pt; font-weight:bold;\">%3</td></tr></table>")
-            .arg(esc(db::formatNumber(total, QStringLiteral("0.00"))), esc(texts.advPayment), esc(texts.amountDue))));
+    blocks.push_back(totalsBlock(totals));
     blocks.back()->keepWithNext = true;
     blocks.push_back(std::make_unique<SignatureBlock>(
         QVector<SignatureBlock::Line>{{QStringLiteral("Izdao"), issuedBy(doc)}, {QStringLiteral("Primio"), QString()}}));
@@ -187,22 +230,29 @@ ReportPaginator SaleSheetReports::document(const CompanyInfo& company, const Sal
 ReportPaginator SaleSheetReports::workErrand(const CompanyInfo& company, const SaleSheetReportTexts& texts, db::DataSet& doc,
                                              db::DataSet& items, db::DataSet& workErrand, db::DataSet& sheet)
 {
-    const QString heading = QStringLiteral("Radni nalog");
+    // Once the work order has been made it carries its own number and date;
+    // the sheet it comes from stays named under them, and its date in the
+    // page footer.
+    const QString errandNumber = doc.isEmpty() ? QString() : Column(doc, "ErrandNumber").text(0).trimmed();
+    const QDate errandDate = doc.isEmpty() ? QDate() : Column(doc, "ErrandDate").value(0).toDate();
+    const QString heading = errandNumber.isEmpty() ? QStringLiteral("Radni nalog") : QStringLiteral("Radni nalog ") + errandNumber;
+    const QString date = errandDate.isValid() ? errandDate.toString(QStringLiteral("dd.MM.yyyy")) : texts.date;
     Blocks blocks;
-    blocks.push_back(letterhead(company, heading, texts.title, texts.date));
+    blocks.push_back(letterhead(company, heading, texts.title, date));
     blocks.push_back(std::make_unique<SpacerBlock>(5));
     blocks.push_back(partnerBlock(texts, QStringLiteral("NARUČILAC"), issuedBy(doc), comment(sheet)));
     blocks.push_back(std::make_unique<SpacerBlock>(6));
 
     const auto columns = std::make_shared<const QVector<ReportColumn>>(QVector<ReportColumn>{
         {QStringLiteral("R.br."), 0.06, Qt::AlignRight},
-        {QStringLiteral("Proizvod / materijal"), 0.32, Qt::AlignLeft},
+        {QStringLiteral("Proizvod / materijal"), 0.30, Qt::AlignLeft},
         {QStringLiteral("Širina (cm)"), 0.09, Qt::AlignRight},
         {QStringLiteral("Visina (cm)"), 0.09, Qt::AlignRight},
-        {QStringLiteral("Kom."), 0.07, Qt::AlignRight},
+        {quantityTitle(), 0.08, Qt::AlignRight},
         {QStringLiteral("Količina materijala"), 0.11, Qt::AlignRight},
-        {QStringLiteral("Boja"), 0.10, Qt::AlignLeft},
-        {QStringLiteral("Napomena"), 0.16, Qt::AlignLeft},
+        {QStringLiteral("J. m."), 0.06, Qt::AlignLeft},
+        {QStringLiteral("Boja"), 0.09, Qt::AlignLeft},
+        {QStringLiteral("Napomena"), 0.12, Qt::AlignLeft},
     });
     auto header = TableRowBlock::header(columns);
     header->keepWithNext = true;
@@ -210,7 +260,8 @@ ReportPaginator SaleSheetReports::workErrand(const CompanyInfo& company, const S
     blocks.push_back(std::move(header));
 
     // The lines of each item, in their order.
-    const Column lineItem(workErrand, "ID"), lineName(workErrand, "Name"), lineQuantity(workErrand, "Quantity");
+    const Column lineItem(workErrand, "ID"), lineName(workErrand, "Name"), lineQuantity(workErrand, "Quantity"),
+        lineUnit(workErrand, "Unit");
     QHash<qint64, QVector<int>> linesOfItem;
     for (int r = 0; r < workErrand.recordCount(); ++r)
         linesOfItem[lineItem.value(r).toLongLong()].append(r);
@@ -222,7 +273,7 @@ ReportPaginator SaleSheetReports::workErrand(const CompanyInfo& company, const S
         auto row = std::make_unique<TableRowBlock>(
             columns,
             QStringList{QString::number(r + 1) + QLatin1Char('.'), name.text(r), width.text(r), height.text(r),
-                        quantity.text(r), QString(), color.text(r), note.text(r)},
+                        quantity.text(r), QString(), QString(), color.text(r), note.text(r)},
             TableRowBlock::Style::Group);
         row->repeatedHeader = headerBlock;
         // An item and its materials stand on one page where they fit on one:
@@ -232,7 +283,8 @@ ReportPaginator SaleSheetReports::workErrand(const CompanyInfo& company, const S
         for (qsizetype k = 0; k < itemLines.size(); ++k) {
             const int l = itemLines[k];
             auto line = std::make_unique<TableRowBlock>(
-                columns, QStringList{QString(), lineName.text(l), QString(), QString(), QString(), lineQuantity.text(l)},
+                columns, QStringList{QString(), lineName.text(l), QString(), QString(), QString(), lineQuantity.text(l),
+                                     lineUnit.text(l)},
                 TableRowBlock::Style::Plain);
             line->setIndentedColumn(1);
             line->repeatedHeader = headerBlock;

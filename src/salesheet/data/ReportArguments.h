@@ -10,8 +10,8 @@ class TReportEngine;
 }
 
 // The texts handed to the report engine beside the print datasets: read from
-// the header row just prepared, the sheet's advance payment and the data
-// module's amount due. The print actions and `vindra print` both go through
+// the header row just prepared, the sheet's advance payment, and the amount
+// due worked out from the printed lines, so that it always agrees with them. The print actions and `vindra print` both go through
 // it, so that a sheet prints the same from either.
 class ReportArguments {
 public:
@@ -21,7 +21,7 @@ public:
     QString Title;          // the caption, one space, the sheet's number
     QString Date;           // dd.mm.yyyy
     QString AdvPayment;     // 0.00; no advance gives 0.00
-    QString AmountDue;      // 0.00; empty while the total is not available
+    QString AmountDue;      // 0.00; the printed lines' total with tax less the advance
     QString PartnerName, PartnerAddress, PartnerZip, PartnerCity, PartnerCode, PartnerNumber, PartnerEmail;
 
     // The texts of each call in the order the call takes them.
@@ -30,6 +30,7 @@ public:
 };
 
 // Prepares the print datasets of the current sheet and makes the report call,
-// as the detail form's print buttons do.
+// as the detail form's print buttons do. The work order names the errand made
+// from the sheet, once there is one.
 void PrintSaleSheetDocument(TSalesheetDM& dm, host::TReportEngine& engine);
 void PrintSaleSheetWorkErrand(TSalesheetDM& dm, host::TReportEngine& engine);

@@ -200,12 +200,16 @@ void TSalesheetDM::createComponents()
         data("Color", FieldType::String, 30),
         data("ProductID", FieldType::Integer),
         data("PriceTax", FieldType::Double),
+        // The item's tax rate in percent: the printed totals give the tax of each rate.
+        data("Tax", FieldType::Double, 0, {}, QStringLiteral("0.##")),
     });
     SaleSheetWorkErrandCDS = makeMem(this, "SaleSheetWorkErrandCDS", {
         data("Name", FieldType::String, 200),
         data("Quantity", FieldType::Double, 0, {}, money),
         data("ID", FieldType::Integer),
         data("ProductID", FieldType::Integer),
+        // The unit the quantity is in: the material's, or pieces for an item's own line.
+        data("Unit", FieldType::String, 10),
     });
 
     SubitemsZQ = makeQuery(this, "SubitemsZQ",
@@ -235,6 +239,9 @@ void TSalesheetDM::createComponents()
         data("PartnerCode", FieldType::String, 20),
         data("PartnerNumber", FieldType::String, 30),
         data("PartnerEmail", FieldType::String, 100),
+        // The sheet's work order once it has been made; empty before.
+        data("ErrandNumber", FieldType::String, 30),
+        data("ErrandDate", FieldType::Date),
     });
 
     ErrandZQ = makeQuery(this, "ErrandZQ", {QStringLiteral("SELECT *"), QStringLiteral("FROM errand")}, {

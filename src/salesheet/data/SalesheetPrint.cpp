@@ -4,6 +4,8 @@
 
 namespace {
 
+const QString PiecesUnit = QStringLiteral("kom");
+
 QString text(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -41,6 +43,7 @@ void TSalesheetDM::PrepareZakljucnicaPrint()
     db::Field& id = items.field(QStringLiteral("ID"));
     db::Field& color = items.field(QStringLiteral("Color"));
     db::Field& productId = items.field(QStringLiteral("ProductID"));
+    db::Field& tax = items.field(QStringLiteral("Tax"));
 
     const db::ControlsDisabled quiet(*SalesheetItemZQ);
     const db::DataSet::Bookmark current = SalesheetItemZQ->bookmark();
@@ -59,6 +62,7 @@ void TSalesheetDM::PrepareZakljucnicaPrint()
         id.setValue(SalesheetItemZQsalesheetitemid->asInteger());
         color.setValue(SalesheetItemZQcolor->asString());
         productId.setValue(SalesheetItemZQproductid->asInteger());
+        tax.setValue(SalesheetItemZQtax->asDouble());
         items.post();
         SalesheetItemZQ->next();
     }
@@ -77,6 +81,7 @@ void TSalesheetDM::PrepareWorkOrderPrint()
     db::Field& quantity = lines.field(QStringLiteral("Quantity"));
     db::Field& id = lines.field(QStringLiteral("ID"));
     db::Field& productId = lines.field(QStringLiteral("ProductID"));
+    db::Field& unit = lines.field(QStringLiteral("Unit"));
 
     SalesheetItemZQ->first();
     lines.emptyDataSet();
@@ -84,7 +89,8 @@ void TSalesheetDM::PrepareWorkOrderPrint()
     while (!SalesheetItemZQ->eof()) {
         const qint32 itemId = SalesheetItemZQsalesheetitemid->asInteger();
         // Only the item's id, a whole number, is written into the statement.
-        QSqlQuery sub = c.exec(QStringLiteral("SELECT ss.*, CONCAT(p.name, '') AS materialname FROM salesheetsubitem AS ss  "
+        QSqlQuery sub = c.exec(QStringLiteral("SELECT ss.*, CONCAT(p.name, '') AS materialname, "
+                                              "p.unit AS materialunit FROM salesheetsubitem AS ss  "
                                               "LEFT JOIN product AS p ON p.productid = ss.productid WHERE ss.parentid = %1")
                                    .arg(itemId));
         bool any = false;
@@ -95,6 +101,7 @@ void TSalesheetDM::PrepareWorkOrderPrint()
             name.setValue(text(sub.value(QStringLiteral("materialname"))));
             quantity.setValue(sub.value(QStringLiteral("quantity")).toDouble());
             productId.setValue(db::toInt32(sub.value(QStringLiteral("productid")), QStringLiteral("productid")));
+            unit.setValue(text(sub.value(QStringLiteral("materialunit"))));
             lines.post();
         }
         // An item made of no listed materials is its own line.
@@ -104,6 +111,9 @@ void TSalesheetDM::PrepareWorkOrderPrint()
             name.setValue(SalesheetItemZQproductname->asString());
             quantity.setValue(SalesheetItemZQquantity->asDouble());
             productId.setValue(SalesheetItemZQproductid->asInteger());
+            // The line's quantity is the item's, a number of pieces, whatever
+            // unit the product is sold in.
+            unit.setValue(PiecesUnit);
             lines.post();
         }
         SalesheetItemZQ->next();
