@@ -8,6 +8,9 @@
 #include "console/SignInDialog.h"
 #include "console/TerminalPrompt.h"
 #include "console/UserCommand.h"
+#include "console/backup/BackupActions.h"
+#include "console/backup/BackupCommand.h"
+#include "console/io/IoCommand.h"
 #include "host/CommandProvider.h"
 #include "host/DocumentViewer.h"
 #include "host/MessageBox.h"
@@ -73,6 +76,10 @@ int Application::run()
         code = runInit();
     else if (m_cl.command == QLatin1String("user"))
         code = runUser();
+    else if (IoCommand::handles(m_cl.command, m_cl.args))
+        code = runIoCommand();
+    else if (BackupCommand::handles(m_cl.command))
+        code = BackupCommand::run(m_cl.command, m_cl.args, m_cl.databaseUrl, m_out, m_err);
     else
         code = runModuleCommand();
     m_out.flush();
@@ -150,6 +157,9 @@ UserAccount Application::commandUser(db::Connection& c)
 int Application::runWindow()
 {
     const bool screenshot = !m_cl.screenshot.isEmpty();
+    const db::ConnectionUrl url = db::ConnectionUrl::parse(DatabaseSetup::resolve(m_cl.databaseUrl));
+    // Held until the window is gone: a restore waits for it.
+    const auto inUse = BackupActions::holdForWindow(url);
     auto connection = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordInWindow);
     const host::ComPtr<HostConsole> console = host::makeInterfaced<HostConsole>(std::move(connection));
     if (!signIn(*console, !screenshot))
@@ -177,8 +187,11 @@ int Application::runWindow()
             m_out << "Snimak prozora (" << shot.width() << "x" << shot.height() << ") upisan u " << m_cl.screenshot
                   << '\n';
         } else {
+            BackupActions backups(url);
+            backups.addTo(window.fileMenu(), &window);
             window.restoreLayout();
             window.show();
+            backups.makeDailyBackup();
             window.activateSnapin(0);
             if (!problems.isEmpty())
                 host::ShowMessage(problems.join(QLatin1Char('\n')), host::MessageKind::Warning, QMessageBox::Ok);
@@ -207,6 +220,16 @@ int Application::runUser()
         return 2;
     const auto c = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordOnTerminal);
     return command.run(*c, commandUser(*c), m_out, m_err);
+}
+
+int Application::runIoCommand()
+{
+    auto connection = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordOnTerminal);
+    const host::ComPtr<HostConsole> console = host::makeInterfaced<HostConsole>(std::move(connection));
+    signIn(*console, false);
+    const int code = IoCommand::run(*console->connection(), m_cl.command, m_cl.args, m_out, m_err);
+    console->close();
+    return code;
 }
 
 int Application::runModuleCommand()

@@ -23,6 +23,7 @@ private:
     int runInit();
     int runUser();
     int runModuleCommand();
+    int runIoCommand();
 
     // Signs in on the open console: the operating-system user on the embedded
     // database, otherwise by name and password (a dialog, or for commands

@@ -105,6 +105,7 @@ MainWindow::~MainWindow()
 void MainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Datoteka"));
+    m_fileMenu = file;
     QAction* quit = file->addAction(QStringLiteral("&Izlaz"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
 

@@ -40,6 +40,7 @@ public:
     void releaseSnapins();
 
     QListWidget* snapinList() const { return m_list; }
+    QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* snapinMenu() const { return m_snapinMenu; }
     QToolBar* snapinToolBar() const { return m_toolBar; }
     QDockWidget* navigatorDock() const { return m_navigatorDock; }
@@ -72,6 +73,7 @@ private:
     QDockWidget* m_snapinDock;
     QDockWidget* m_navigatorDock;
     QLabel* m_emptyLabel;
+    QMenu* m_fileMenu = nullptr;
     QMenu* m_snapinMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
     QToolBar* m_toolBar;
