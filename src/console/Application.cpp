@@ -10,7 +10,9 @@
 #include "console/UserCommand.h"
 #include "console/backup/BackupActions.h"
 #include "console/backup/BackupCommand.h"
+#include "console/help/HelpKeyFilter.h"
 #include "console/io/IoCommand.h"
+#include "db/Schema.h"
 #include "host/CommandProvider.h"
 #include "host/DocumentViewer.h"
 #include "host/MessageBox.h"
@@ -189,6 +191,9 @@ int Application::runWindow()
         } else {
             BackupActions backups(url);
             backups.addTo(window.fileMenu(), &window);
+            window.setSchemaVersion(db::Schema::version(*console->connection()));
+            HelpKeyFilter f1;
+            qApp->installEventFilter(&f1);
             window.restoreLayout();
             window.show();
             backups.makeDailyBackup();

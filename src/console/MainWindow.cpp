@@ -1,6 +1,9 @@
 #include "console/MainWindow.h"
 
+#include "console/help/AboutDialog.h"
+#include "console/help/HelpSystem.h"
 #include "db/Error.h"
+#include "host/HelpContext.h"
 #include "host/MessageBox.h"
 #include "host/TActionList.h"
 
@@ -38,7 +41,7 @@ QWidget* holderWidget(QWidget* parent, const QString& name)
 MainWindow::MainWindow(std::vector<host::ComPtr<host::ISnapin>> snapins, const QString& databaseText,
                        const QString& userName, QWidget* parent)
     : QMainWindow(parent),
-      m_databaseText(databaseText),
+      m_about{databaseText, 0},
       m_list(new QListWidget(this)),
       m_viewerHolder(holderWidget(this, QStringLiteral("viewerHolder"))),
       m_navigatorHolder(holderWidget(this, QStringLiteral("navigatorHolder"))),
@@ -48,6 +51,7 @@ MainWindow::MainWindow(std::vector<host::ComPtr<host::ISnapin>> snapins, const Q
       m_toolBar(new QToolBar(QStringLiteral("Radnje"), this))
 {
     setObjectName(QStringLiteral("mainWindow"));
+    host::help::setContext(this, host::help::MainWindow);
     setWindowTitle(QStringLiteral("Vindra — %1 — %2").arg(databaseText, userName));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("applications-office")));
 
@@ -120,6 +124,7 @@ void MainWindow::buildMenus()
     m_viewMenu->addAction(m_toolBar->toggleViewAction());
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Po&moć"));
+    help->addAction(QStringLiteral("&Sadržaj"), this, [] { HelpSystem::instance().showContents(); });
     help->addAction(QStringLiteral("&O programu"), this, &MainWindow::showAbout);
 }
 
@@ -230,8 +235,7 @@ void MainWindow::releaseSnapins()
 
 void MainWindow::showAbout()
 {
-    host::ShowInfo(QStringLiteral("Vindra\nZaključnice i radni nalozi za robu koja se prodaje po meri.\n\nBaza: %1")
-                       .arg(m_databaseText));
+    AboutDialog(m_about, this).exec();
 }
 
 } // namespace console

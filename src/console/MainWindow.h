@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/help/AboutDialog.h"
 #include "host/Snapin.h"
 
 #include <QMainWindow>
@@ -31,6 +32,8 @@ public:
     // they are saved when the window closes.
     void restoreLayout();
     void saveLayout() const;
+    // What "O programu" tells of the database in use.
+    void setSchemaVersion(int version) { m_about.schemaVersion = version; }
 
     // Shows the snap-in at index; a database error is shown and the window goes on.
     void activateSnapin(int index);
@@ -66,7 +69,7 @@ private:
     std::vector<Entry> m_entries;
     int m_active = -1;
     bool m_remember = false;
-    QString m_databaseText;
+    AboutInfo m_about;
     QListWidget* m_list;
     QWidget* m_viewerHolder;
     QWidget* m_navigatorHolder;

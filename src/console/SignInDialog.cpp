@@ -1,6 +1,7 @@
 #include "console/SignInDialog.h"
 
 #include "console/PasswordHash.h"
+#include "host/HelpContext.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -15,6 +16,7 @@ SignInDialog::SignInDialog(const QString& databaseText, Check check, QWidget* pa
     : QDialog(parent), m_check(std::move(check)), m_user(new QLineEdit(this)), m_password(new QLineEdit(this)),
       m_message(new QLabel(this))
 {
+    host::help::setContext(this, host::help::SignIn);
     setObjectName(QStringLiteral("signInDialog"));
     setWindowTitle(QStringLiteral("Prijava — Vindra"));
     m_user->setObjectName(QStringLiteral("userEdit"));

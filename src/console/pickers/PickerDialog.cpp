@@ -1,6 +1,7 @@
 #include "console/pickers/PickerDialog.h"
 
 #include "console/pickers/PickerFilterModel.h"
+#include "host/HelpContext.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ PickerDialog::PickerDialog(db::Connection& connection, const PickerSpec& spec, Q
       m_view(new QTableView(this)),
       m_count(new QLabel(this))
 {
+    host::help::setContext(this, host::help::Picker);
     setObjectName(spec.objectName);
     setWindowTitle(spec.title);
     m_model->load(connection, spec.sql);

@@ -2,6 +2,7 @@
 
 #include "data/DelimitedText.h"
 #include "data/SalesheetDMUnit.h"
+#include "host/HelpContext.h"
 #include "host/MessageBox.h"
 #include "host/TDBIniFile.h"
 #include "ui/DialogPlacement.h"
@@ -29,6 +30,7 @@ bool IsBlankLine(const QString& line)
 
 TSalesheetColorDlg::TSalesheetColorDlg(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
+    host::help::setContext(this, host::help::ColorPresets);
     setWindowTitle(QStringLiteral("Boje"));
 
     ItemMemo = new QPlainTextEdit(this);

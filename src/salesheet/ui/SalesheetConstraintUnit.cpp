@@ -1,6 +1,7 @@
 #include "ui/SalesheetConstraintUnit.h"
 
 #include "data/SalesheetDMUnit.h"
+#include "host/HelpContext.h"
 #include "host/MessageBox.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/DialogPlacement.h"
@@ -69,6 +70,7 @@ void BuildConstraintPanel(QWidget* panel, widgets::RecordView* record)
 TConstraintsFrm::TConstraintsFrm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    host::help::setContext(this, host::help::Constraints);
     setWindowTitle(QStringLiteral("Ograničenja"));
 
     ConstrDBCtrlG = new widgets::DbCtrlGrid(this);

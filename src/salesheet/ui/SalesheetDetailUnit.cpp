@@ -4,6 +4,7 @@
 #include "data/ReportArguments.h"
 #include "data/SalesheetDMUnit.h"
 #include "db/Error.h"
+#include "host/HelpContext.h"
 #include "host/HostTexts.h"
 #include "host/GetDate.h"
 #include "host/MessageBox.h"
@@ -92,6 +93,7 @@ void showReadOnly(widgets::DbEdit* edit)
 
 TSalesheetDetailForm::TSalesheetDetailForm(QWidget* owner) : host::TCustomDetailForm(owner)
 {
+    host::help::setContext(this, host::help::SalesheetDetail);
     setObjectName(QStringLiteral("SalesheetDetailForm"));
     setWindowTitle(_SALESHEET_DETAIL_CAP);
     setSizeGripEnabled(true);

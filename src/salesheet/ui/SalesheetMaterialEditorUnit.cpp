@@ -1,6 +1,7 @@
 #include "ui/SalesheetMaterialEditorUnit.h"
 
 #include "data/SalesheetDMUnit.h"
+#include "host/HelpContext.h"
 #include "host/MessageBox.h"
 #include "ui/DialogPlacement.h"
 #include "ui/SalesheetMaterialFormulaUnit.h"
@@ -69,6 +70,7 @@ protected:
 
 TMaterialsEditorFrm::TMaterialsEditorFrm(QWidget* owner) : QDialog(owner), ApplicationEvents(new WheelAsArrowKeys(this))
 {
+    host::help::setContext(this, host::help::MaterialEditor);
     setWindowTitle(QStringLiteral("Materijali"));
 
     FormulaDBG = new widgets::DbGrid(this);

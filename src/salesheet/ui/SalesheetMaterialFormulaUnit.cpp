@@ -1,6 +1,7 @@
 #include "ui/SalesheetMaterialFormulaUnit.h"
 
 #include "data/SalesheetDMUnit.h"
+#include "host/HelpContext.h"
 #include "host/MessageBox.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/DialogPlacement.h"
@@ -52,6 +53,7 @@ QString ResultText(double value)
 TMaterialsFormulaFrm::TMaterialsFormulaFrm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    host::help::setContext(this, host::help::MaterialFormula);
     setWindowTitle(QStringLiteral("Formula"));
 
     FormulaMemo = new QPlainTextEdit(this);

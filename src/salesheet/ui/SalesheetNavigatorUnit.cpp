@@ -3,6 +3,7 @@
 #include "data/SalesheetDMUnit.h"
 #include "db/Error.h"
 #include "host/GetDate.h"
+#include "host/HelpContext.h"
 #include "host/MessageBox.h"
 #include "host/Services.h"
 #include "module/GlobalConsole.h"
@@ -28,6 +29,7 @@ Editor editorOf(const QString& key)
 
 TSalesheetNavigatorForm::TSalesheetNavigatorForm(QWidget* owner) : host::TCustomNavigatorForm(owner)
 {
+    host::help::setContext(this, host::help::SalesheetSearch);
     for (const TSalesheetSearch::Key& key : TSalesheetSearch::Keys())
         SearchVLE->addRow(key.name);
     connect(SearchVLE, &widgets::ValueListEditor::editButtonClicked, this,

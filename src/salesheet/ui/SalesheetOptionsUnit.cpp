@@ -1,6 +1,7 @@
 #include "ui/SalesheetOptionsUnit.h"
 
 #include "data/SalesheetDMUnit.h"
+#include "host/HelpContext.h"
 #include "host/HostTexts.h"
 #include "host/MessageBox.h"
 #include "host/Services.h"
@@ -24,6 +25,7 @@ const QString kWarehouse = QStringLiteral("Warehouse");
 
 TOptionsForm::TOptionsForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
+    host::help::setContext(this, host::help::Options);
     setWindowTitle(QStringLiteral("Opcije"));
 
     WarehouseLabel = new QLabel(QStringLiteral("Magacin:"), this);

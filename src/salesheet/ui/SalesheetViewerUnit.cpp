@@ -2,6 +2,7 @@
 
 #include "data/SalesheetDMUnit.h"
 #include "db/Error.h"
+#include "host/HelpContext.h"
 #include "host/MessageBox.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/SalesheetColorPresetUnit.h"
@@ -137,6 +138,7 @@ void openIfClosed(db::Query& query)
 
 TSalesheetViewerForm::TSalesheetViewerForm(QWidget* owner) : host::TCustomViewerForm(owner)
 {
+    host::help::setContext(this, host::help::SalesheetList);
     ImageList = frameImages();
 
     SalesheetAdd = makeAction("SalesheetAdd", _SALESHEET_ADD, 0, {QKeySequence(Qt::CTRL | Qt::Key_Insert)},
