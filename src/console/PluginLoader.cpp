@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <exception>
 
 namespace console {
@@ -18,7 +19,12 @@ PluginLoader::~PluginLoader()
 
 QString PluginLoader::defaultDirectory()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../plugins"));
+    // A build keeps its plug-ins in the folder beside bin/, an installed program under its library folder.
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString built = QDir::cleanPath(bin.filePath(QStringLiteral("../plugins")));
+    if (QFileInfo::exists(built))
+        return built;
+    return QDir::cleanPath(bin.filePath(QStringLiteral(VINDRA_INSTALLED_PLUGINS_REL)));
 }
 
 void PluginLoader::loadAll()

@@ -46,7 +46,7 @@ public:
     PluginLoader(const PluginLoader&) = delete;
     PluginLoader& operator=(const PluginLoader&) = delete;
 
-    // build/plugins for build/bin/vindra: "../plugins" from the executable.
+    // "../plugins" from the executable in a build; the library folder's vindra/plugins once installed.
     static QString defaultDirectory();
     const QString& directory() const { return m_directory; }
 

@@ -27,7 +27,7 @@ HelpSystem::HelpSystem()
 QString HelpSystem::helpDirectory()
 {
     const QDir bin(QCoreApplication::applicationDirPath());
-    for (const QString& rel : {QStringLiteral("../help"), QStringLiteral("../share/vindra/help")}) {
+    for (const QString& rel : {QStringLiteral("../help"), QStringLiteral(VINDRA_INSTALLED_HELP_REL)}) {
         const QString dir = QDir::cleanPath(bin.filePath(rel));
         if (QFileInfo::exists(dir + QStringLiteral("/vindra.qch")))
             return dir;

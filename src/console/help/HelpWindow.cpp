@@ -97,6 +97,8 @@ HelpWindow::HelpWindow(const QString& helpDir, QWidget* parent)
     m_tabs->addTab(index, QStringLiteral("Indeks"));
     m_tabs->addTab(search, QStringLiteral("Pretraga"));
 
+    connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, m_engine->contentWidget(),
+            [this] { m_engine->contentWidget()->expandAll(); });
     connect(m_engine->contentWidget(), &QHelpContentWidget::linkActivated, m_browser,
             [this](const QUrl& url) { m_browser->setSource(url); });
     connect(m_engine->indexWidget(), &QHelpIndexWidget::documentActivated, m_browser,
