@@ -217,8 +217,9 @@ void TestDataSet::migrationIsIdempotentAndRefusesNewer()
     TestDatabase t(backend, true);
     Connection& c = t.connection();
     QCOMPARE(Schema::version(c), Schema::latestVersion());
+    const int steps = c.scalar(QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt();
     Schema::migrate(c);
-    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM schema_version")).toInt(), steps);
     c.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (99)"));
     try {
         Schema::migrate(c);

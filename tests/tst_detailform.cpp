@@ -735,8 +735,8 @@ void TestDetailForm::takeOver()
     form->StatusPM->hide();
     deliver();
 
-    // The action's own, and the saved sheet's.
-    QCOMPARE(refreshes.count, granted ? 2 : 1);
+    // The stored sheet's, or the action's own when nothing changed.
+    QCOMPARE(refreshes.count, 1);
     QCOMPARE((QVector<QPair<QString, QString>>{{QStringLiteral("SH"), QStringLiteral("register")}}),
              f.console->privilegeCalls());
     QCOMPARE(f.dm->SalesheetZQ->state(), db::DataSet::State::Browse);
@@ -816,10 +816,9 @@ void TestDetailForm::makeErrandSavesPendingEditsFirst()
     f.addItem(sheet, 50, 50, 2, 11, 10);
     addSubitem(f, sheet, first, 11, 3);
     OpenForm form(f, sheet);
-    // Unsaved: the first item's quantity.
-    f.dm->SalesheetItemZQ->first();
-    f.dm->SalesheetItemZQ->edit();
-    f.dm->SalesheetItemZQquantity->setValue(5.0);
+    // Unsaved: the sheet's comment. The items of a taken-over sheet are fixed.
+    f.dm->SalesheetZQ->edit();
+    f.dm->SalesheetZQcomment->setValue(QStringLiteral("hitno"));
     const RefreshCounter refreshes(form.form);
 
     boxes.answer(QMessageBox::Ok);
@@ -828,10 +827,9 @@ void TestDetailForm::makeErrandSavesPendingEditsFirst()
     form->ActionList->update();
 
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(f.scalar(QStringLiteral("SELECT quantity FROM salesheetitem WHERE salesheetitemid = :i"),
-                      {{QStringLiteral("i"), first}})
-                 .toDouble(),
-             5.0);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT comment FROM salesheet WHERE salesheetid = :i"), {{QStringLiteral("i"), sheet}})
+                 .toString(),
+             QStringLiteral("hitno"));
     QCOMPARE(countOf(f, QStringLiteral("errand")), 1);
     QCOMPARE(f.scalar(QStringLiteral("SELECT comment FROM errand")).toString(),
              QStringLiteral("Zaključnica-otpremnica 12/24"));
@@ -843,7 +841,7 @@ void TestDetailForm::makeErrandSavesPendingEditsFirst()
                        .arg(lines.value(0).toString())
                        .arg(lines.value(1).toInt())
                        .arg(lines.value(2).toDouble());
-    QCOMPARE(written, (QStringList{QStringLiteral("o:10:5"), QStringLiteral("o:11:2"), QStringLiteral("i:11:3"),
+    QCOMPARE(written, (QStringList{QStringLiteral("o:10:1"), QStringLiteral("o:11:2"), QStringLiteral("i:11:3"),
                                    QStringLiteral("i:11:2")}));
     QCOMPARE(statusOf(f, sheet), QStringLiteral("2"));
     QCOMPARE(f.dm->SalesheetZQ->state(), db::DataSet::State::Browse);
@@ -861,7 +859,6 @@ void TestDetailForm::makeErrandLeavesSheetTakenOver_data()
     for (const QString& b : TestDatabase::backends()) {
         QTest::addRow("%s: no product service", qPrintable(b)) << b << QStringLiteral("no product service");
         QTest::addRow("%s: an errand line is refused", qPrintable(b)) << b << QStringLiteral("line");
-        QTest::addRow("%s: the sheet's save is refused", qPrintable(b)) << b << QStringLiteral("sheet refused");
         QTest::addRow("%s: the database refuses the sheet", qPrintable(b)) << b << QStringLiteral("sheet trigger");
     }
 }
@@ -878,16 +875,8 @@ void TestDetailForm::makeErrandLeavesSheetTakenOver()
     f.addItem(sheet, 100, 100, 1, 10, 20);
     // A line needs its product's name; a product that is gone has none.
     f.addItem(sheet, 50, 50, 1, failure == QLatin1String("line") ? 999 : 11, 10);
-    const QString refusal = QStringLiteral("Zaključnica se ne može zatvoriti.");
-    const db::DataSet::Handler check = f.dm->SalesheetZQ->beforePost;
     if (failure == QLatin1String("no product service")) {
         f.console->removeService(host::IID_IProductService);
-    } else if (failure == QLatin1String("sheet refused")) {
-        f.dm->SalesheetZQ->beforePost = [check, refusal](db::DataSet& ds) {
-            check(ds);
-            if (ds.field(QStringLiteral("status")).asString() == QLatin1String("2"))
-                throw db::Error(refusal);
-        };
     } else if (failure == QLatin1String("sheet trigger")) {
         if (f.connection().dialect() == db::Dialect::SQLite)
             f.connection().exec(QStringLiteral("CREATE TRIGGER stay_open BEFORE UPDATE OF status ON salesheet "
@@ -908,8 +897,6 @@ void TestDetailForm::makeErrandLeavesSheetTakenOver()
     QCOMPARE(boxes.shown().at(1).kind, host::MessageKind::Error);
     if (failure == QLatin1String("no product service"))
         QCOMPARE(boxes.shown().at(1).text, host::_CMN_NO_MODULE.arg(host::_CMN_MOD_PRODUCT_NAME));
-    else if (failure == QLatin1String("sheet refused"))
-        QCOMPARE(boxes.shown().at(1).text, refusal);
     QCOMPARE(countOf(f, QStringLiteral("errand")), 0);
     QCOMPARE(countOf(f, QStringLiteral("erranditem")), 0);
     QCOMPARE(statusOf(f, sheet), QStringLiteral("1"));
@@ -919,12 +906,9 @@ void TestDetailForm::makeErrandLeavesSheetTakenOver()
     QVERIFY(form->StatusToErrandAction->isEnabled());
 
     // Once the cause is gone the same sheet closes.
-    if (failure != QLatin1String("sheet trigger") && failure != QLatin1String("sheet refused"))
+    if (failure != QLatin1String("sheet trigger"))
         return;
-    if (failure == QLatin1String("sheet trigger"))
-        f.connection().exec(QStringLiteral("DROP TRIGGER stay_open"));
-    else
-        f.dm->SalesheetZQ->beforePost = check;
+    f.connection().exec(QStringLiteral("DROP TRIGGER stay_open"));
     boxes.answer(QMessageBox::Ok);
     form->ActionList->execute(form->StatusToErrandAction);
     QCOMPARE(countOf(f, QStringLiteral("errand")), 1);

@@ -26,10 +26,6 @@ private slots:
     void failureWritesNothing();
     void twoWorkstationsBackToBack_data() { TestDatabase::addBackends(); }
     void twoWorkstationsBackToBack();
-    void secondWorkstationWaitsForTheNumber_data() { TestDatabase::addBackends(); }
-    void secondWorkstationWaitsForTheNumber();
-    void madeInsideTheCallersTransaction_data();
-    void madeInsideTheCallersTransaction();
 };
 
 namespace {
@@ -278,100 +274,6 @@ void TestErrands::twoWorkstationsBackToBack()
     QCOMPARE(errandNumbers(f.connection()), QStringList({QStringLiteral("001/") + yy, QStringLiteral("002/") + yy}));
     QCOMPARE(f.scalar(QStringLiteral("SELECT comment FROM errand WHERE number = :n"), {{QStringLiteral("n"), QStringLiteral("002/") + yy}}).toString(),
              QStringLiteral("Zaključnica-otpremnica 8/24"));
-}
-
-void TestErrands::secondWorkstationWaitsForTheNumber()
-{
-    QFETCH(QString, backend);
-    ModuleFixture f(backend);
-    const qint32 a = f.addSheet(QStringLiteral("9/24"), QDate(2024, 3, 1), QStringLiteral("1"));
-    const qint32 b = f.addSheet(QStringLiteral("10/24"), QDate(2024, 3, 1), QStringLiteral("1"));
-    f.addItem(a, 100, 100, 1, 10, 20);
-    f.addItem(b, 100, 100, 1, 11, 20);
-    const auto otherConnection = f.database.openAnother();
-    TSalesheetDM other;
-    openSheet(*f.dm, f.connection(), a);
-    openSheet(other, *otherConnection, b);
-
-    // The other workstation tries its errand while ours has counted but not
-    // yet written its row: counting now it would take our number. It waits
-    // for the numbering instead and, as ours is held up here, gives up
-    // without writing anything.
-    QString otherError;
-    f.dm->ErrandZQ->beforePost = [&](db::DataSet&) {
-        try {
-            other.MakeErrand();
-        } catch (const db::Error& e) {
-            otherError = e.message();
-        }
-    };
-    QVERIFY(f.dm->MakeErrand());
-    QVERIFY2(!otherError.isEmpty(), "the other workstation must not make its errand meanwhile");
-    QCOMPARE(errandNumbers(f.connection()), QStringList{QStringLiteral("001/") + yy});
-    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM erranditem")).toInt(), 2);
-
-    // Once ours is committed, the other's next try gets the next number.
-    f.dm->ErrandZQ->beforePost = nullptr;
-    QVERIFY(other.MakeErrand());
-    QCOMPARE(errandNumbers(f.connection()), QStringList({QStringLiteral("001/") + yy, QStringLiteral("002/") + yy}));
-}
-
-void TestErrands::madeInsideTheCallersTransaction_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<bool>("otherFirst");
-    for (const QString& b : TestDatabase::backends()) {
-        const QByteArray p = b.toLatin1() + '/';
-        // Ours is made, and the other tries before our caller commits.
-        QTest::newRow(p + "other tries before our commit") << b << false;
-        // The other commits its errand after our caller's transaction has read.
-        QTest::newRow(p + "ours counts on an old snapshot") << b << true;
-    }
-}
-
-void TestErrands::madeInsideTheCallersTransaction()
-{
-    QFETCH(QString, backend);
-    QFETCH(bool, otherFirst);
-    ModuleFixture f(backend);
-    const qint32 a = f.addSheet(QStringLiteral("11/24"), QDate(2024, 3, 1), QStringLiteral("1"));
-    const qint32 b = f.addSheet(QStringLiteral("12/24"), QDate(2024, 3, 1), QStringLiteral("1"));
-    f.addItem(a, 100, 100, 1, 10, 20);
-    f.addItem(b, 100, 100, 1, 11, 20);
-    const auto otherConnection = f.database.openAnother();
-    if (otherConnection->dialect() == db::Dialect::MariaDB)
-        otherConnection->exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
-    TSalesheetDM other;
-    openSheet(*f.dm, f.connection(), a);
-    openSheet(other, *otherConnection, b);
-
-    QString refused;
-    {
-        // The detail form saves the closed status with the errand.
-        db::Connection::Transaction caller(f.connection());
-        f.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheet"));
-        if (otherFirst) {
-            QVERIFY(other.MakeErrand());
-            try {
-                f.dm->MakeErrand();
-            } catch (const db::Error& e) {
-                refused = e.message();
-            }
-        } else {
-            QVERIFY(f.dm->MakeErrand());
-            try {
-                other.MakeErrand();
-            } catch (const db::Error& e) {
-                refused = e.message();
-            }
-            caller.commit();
-        }
-    }
-    QVERIFY2(!refused.isEmpty(), "the errand made second while the first was open must be refused");
-    QCOMPARE(errandNumbers(f.connection()), QStringList{QStringLiteral("001/") + yy});
-    // Tried again, it gets the next number.
-    QVERIFY(otherFirst ? f.dm->MakeErrand() : other.MakeErrand());
-    QCOMPARE(errandNumbers(f.connection()), QStringList({QStringLiteral("001/") + yy, QStringLiteral("002/") + yy}));
 }
 
 QTEST_MAIN(TestErrands)

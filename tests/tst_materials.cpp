@@ -467,13 +467,15 @@ void TestMaterials::failedRecomputationChangesNothing()
     dm.SalesheetItemZQquantity->setValue(3.0);
     QVERIFY_THROWS_EXCEPTION(db::Error, dm.SalesheetItemZQ->post());
 
-    // The item itself is saved; its sheet's sub-items and prices are as before
-    // the save, and the totals were not refreshed.
-    QCOMPARE(f.scalar(QStringLiteral("SELECT quantity FROM salesheetitem WHERE salesheetitemid = :i"), {{QStringLiteral("i"), b}}).toDouble(), 3.0);
+    // Nothing of the save stays: the item, its sheet's sub-items and prices
+    // are as before it, and the row shows what is stored.
+    QCOMPARE(f.scalar(QStringLiteral("SELECT quantity FROM salesheetitem WHERE salesheetitemid = :i"), {{QStringLiteral("i"), b}}).toDouble(), 1.0);
     QCOMPARE(subitemsOf(f, a) + subitemsOf(f, b), before);
     QCOMPARE(f.scalar(QStringLiteral("SELECT price FROM salesheetitem WHERE salesheetitemid = :i"), {{QStringLiteral("i"), b}}).toDouble(),
              storedPrice);
-    QCOMPARE(dm.TotalAmount, 12345.0);
+    QCOMPARE(dm.SalesheetItemZQ->state(), db::DataSet::State::Browse);
+    QCOMPARE(dm.SalesheetItemZQquantity->asDouble(), 1.0);
+    QCOMPARE(dm.SalesheetItemZQprice->asDouble(), storedPrice);
     QCOMPARE(dm.SalesheetItemZQsalesheetitemid->asInteger(), b);
     QVERIFY(!dm.SalesheetItemZQ->controlsDisabled());
     QVERIFY(!f.connection().inTransaction());

@@ -1,6 +1,10 @@
 #include "db/Connection.h"
 
+#include "db/Texts.h"
+
 #include <QAtomicInt>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -68,6 +72,20 @@ bool isDuplicate(const QSqlError& e)
     // SQLite reports constraint violations as 19 / 2067 (unique) / 1555 (primary key).
     return (code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("19"))
         && e.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive);
+}
+
+// Another writer was in the way and the work may succeed when run again:
+// MariaDB's deadlock (1213) and lock wait timeout (1205), SQLite's busy and
+// locked in all their extended forms.
+bool isConflict(const QSqlError& e, Dialect d)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    if (!ok)
+        return false;
+    if (d == Dialect::MariaDB)
+        return code == 1213 || code == 1205;
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
 }
 
 } // namespace
@@ -384,8 +402,114 @@ void Connection::fail(const QSqlError& error, const QString& sql)
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     if (isDuplicate(error))
         throw DuplicateKey(text);
+    // The engine's own words ("database is locked") mean nothing to a clerk.
+    if (isConflict(error, m_url.dialect))
+        throw Conflict(texts::Conflict);
     Q_UNUSED(sql);
     throw Error(QStringLiteral("Greška baze: %1").arg(text));
+}
+
+void Connection::countStatement()
+{
+    ++m_statements;
+    if (m_failIn > 0 && --m_failIn == 0)
+        raiseInjected(m_fault);
+}
+
+void Connection::failStatement(int k, Fault fault)
+{
+    m_failIn = std::max(0, k);
+    m_fault = fault;
+}
+
+void Connection::raiseInjected(Fault fault)
+{
+    const bool maria = m_url.dialect == Dialect::MariaDB;
+    QString code, text;
+    switch (fault) {
+    case Fault::DuplicateKey:
+        code = maria ? QStringLiteral("1062") : QStringLiteral("2067");
+        text = maria ? QStringLiteral("Duplicate entry for key") : QStringLiteral("UNIQUE constraint failed");
+        break;
+    case Fault::Deadlock:
+        code = maria ? QStringLiteral("1213") : QString::number(SQLITE_BUSY);
+        text = maria ? QStringLiteral("Deadlock found when trying to get lock") : QStringLiteral("database is locked");
+        break;
+    case Fault::LockWaitTimeout:
+        code = maria ? QStringLiteral("1205") : QString::number(SQLITE_BUSY);
+        text = maria ? QStringLiteral("Lock wait timeout exceeded") : QStringLiteral("database is locked");
+        break;
+    case Fault::Busy:
+        code = maria ? QStringLiteral("1205") : QString::number(SQLITE_BUSY_SNAPSHOT);
+        text = QStringLiteral("database is locked");
+        break;
+    case Fault::ConnectionLost:
+        if (maria) {
+            code = QStringLiteral("2013");
+            text = QStringLiteral("Lost connection to server during query");
+            break;
+        }
+        [[fallthrough]];
+    case Fault::Error:
+        code = maria ? QStringLiteral("1644") : QString::number(SQLITE_ERROR);
+        text = QStringLiteral("injected failure");
+        break;
+    }
+    fail(QSqlError(QString(), text, QSqlError::StatementError, code), QString());
+}
+
+void Connection::writeTransaction(const std::function<void()>& work, const QString& lockName)
+{
+    if (inTransaction()) {
+        work();
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            // Declared first, so that it is let go after the transaction ends.
+            const NamedLock lock(*this, lockName);
+            Transaction transaction(*this, true);
+            work();
+            transaction.commit();
+            return;
+        } catch (const Conflict&) {
+            if (attempt >= kWriteAttempts)
+                throw;
+        } catch (const DuplicateKey&) {
+            if (attempt >= kWriteAttempts)
+                throw;
+        }
+        ++m_retries;
+        // Random, so that two workstations that collided do not collide again
+        // in step; longer each time, so that a burst has room to pass.
+        QThread::msleep(QRandomGenerator::global()->bounded(5u, 25u) * unsigned(attempt));
+    }
+}
+
+Connection::NamedLock::NamedLock(Connection& c, const QString& name) : m_conn(c)
+{
+    if (name.isEmpty() || c.dialect() != Dialect::MariaDB)
+        return;
+    static const QRegularExpression word(QStringLiteral("^[a-z_]{1,24}$"));
+    if (!word.match(name).hasMatch())
+        throw Error(QStringLiteral("Neispravno ime brave: %1").arg(name));
+    // A program-made word and the database's digest: at most 64 characters.
+    m_name = QStringLiteral("CONCAT('vindra_%1_', MD5(DATABASE()))").arg(name);
+    const QVariant got = c.scalar(QStringLiteral("SELECT GET_LOCK(%1, 10)").arg(m_name));
+    if (got.isNull() || got.toInt() != 1)
+        throw Error(texts::LockTimeout);
+    m_held = true;
+}
+
+Connection::NamedLock::~NamedLock()
+{
+    if (!m_held)
+        return;
+    // A lost session has let go of the lock already.
+    try {
+        m_conn.exec(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(m_name));
+    } catch (const Error&) {
+    }
 }
 
 Connection::PendingRead::PendingRead(Connection& c, std::function<void()> finish, std::function<void()> drop)
@@ -433,7 +557,7 @@ QSqlQuery Connection::exec(const QString& sql, const Params& params, bool forwar
     const QString text = statementText(sql, names);
     QSqlQuery q(m_db);
     q.setForwardOnly(forwardOnly);
-    ++m_statements;
+    countStatement();
     if (names.isEmpty() && params.isEmpty()) {
         if (!q.exec(text))
             fail(q.lastError(), sql);

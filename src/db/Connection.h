@@ -80,7 +80,39 @@ public:
     QSqlDatabase& database() { return m_db; }
     // Number of statements sent so far (benchmarks count them).
     qint64 statementCount() const { return m_statements; }
-    void countStatement() { ++m_statements; }
+    // Counts a statement about to be sent; raises the failure a test asked for
+    // (see failStatement) when its turn has come.
+    void countStatement();
+
+    // How a statement made to fail by failStatement fails: as the database
+    // reports a plain error, a duplicate key, a deadlock, a lock wait that
+    // timed out, a busy database, or a lost server (MariaDB; a plain error on
+    // SQLite). The error raised is the one a real failure of that kind raises.
+    enum class Fault { Error, DuplicateKey, Deadlock, LockWaitTimeout, Busy, ConnectionLost };
+    // For fault-injection tests: the k-th statement from now on this
+    // connection (1 = the next one, counting what statementCount counts, the
+    // transaction's BEGIN and COMMIT among them) fails with fault instead of
+    // being sent. 0 disarms it.
+    void failStatement(int k, Fault fault = Fault::Error);
+    // True while an armed failure has not been reached yet.
+    bool failurePending() const { return m_failIn > 0; }
+
+    // Runs work as one write transaction, immediate on SQLite so that the busy
+    // timeout applies before anything is read. When another workstation stood
+    // in the way (a duplicate key, a deadlock, a lock wait, a busy database)
+    // everything is rolled back and work runs again from its start, a bounded
+    // number of times after a short random pause: work must read afresh what
+    // it writes from (counts, numbers) and must not ask the user anything.
+    // lockName, on MariaDB, is a server-wide lock taken before the transaction
+    // begins and let go after it ends, so that writers of one kind (those that
+    // number) follow one another instead of colliding; SQLite's immediate
+    // transaction serialises them by itself. Inside a transaction already
+    // begun, work runs once and the outermost transaction answers for it.
+    // What is still in the way after the last attempt is raised.
+    void writeTransaction(const std::function<void()>& work, const QString& lockName = {});
+    static constexpr int kWriteAttempts = 6;
+    // Transactions run again by writeTransaction so far (benchmarks report them).
+    qint64 retryCount() const { return m_retries; }
     // The statement as this connection's driver takes it: `:name` placeholders
     // turned into positional ones (names receives them in order) and, on SQLite,
     // every CONCAT(...) turned into SQLite's own ||, which gives MariaDB's result
@@ -128,11 +160,30 @@ public:
         bool m_done = false;
     };
 
+    // A server-wide lock of the given name for as long as it lives (MariaDB;
+    // nothing on SQLite or with an empty name). The name holds for one
+    // database: two databases on one server lock independently. Waiting longer
+    // than a few seconds for it is refused.
+    class NamedLock {
+    public:
+        NamedLock(Connection& c, const QString& name);
+        ~NamedLock();
+        NamedLock(const NamedLock&) = delete;
+        NamedLock& operator=(const NamedLock&) = delete;
+
+    private:
+        Connection& m_conn;
+        QString m_name;
+        bool m_held = false;
+    };
+
 private:
     friend class Transaction;
     void registerSqliteFunctions();
     // Forgets every pending read: the connection closes under them.
     void dropPendingReads();
+
+    [[noreturn]] void raiseInjected(Fault fault);
 
     ConnectionUrl m_url;
     QString m_password;
@@ -141,6 +192,9 @@ private:
     QHash<QString, TableInfo> m_tables;
     int m_transactionDepth = 0;
     qint64 m_statements = 0;
+    qint64 m_retries = 0;
+    int m_failIn = 0;
+    Fault m_fault = Fault::Error;
     std::vector<PendingRead*> m_pendingReads;
 };
 

@@ -173,6 +173,28 @@ void DataSet::refresh()
     }
 }
 
+bool DataSet::refreshRecord()
+{
+    requireActive();
+    cancel();
+    if (m_cur < 0 || m_cur >= recordCount())
+        return false;
+    if (fetchRecord(m_rows[size_t(m_cur)])) {
+        calcFields();
+        notifyRecord(m_cur);
+        return true;
+    }
+    m_rows.erase(m_rows.begin() + m_cur);
+    if (m_cur >= recordCount())
+        m_cur = recordCount() - 1;
+    m_bof = m_cur <= 0;
+    m_eof = isEmpty();
+    calcFields();
+    notifyLayout();
+    fire(afterScroll, *this);
+    return false;
+}
+
 bool DataSet::scrollToKey(const QVariant& id)
 {
     for (int r = 0; r < recordCount(); ++r)
@@ -458,13 +480,65 @@ void DataSet::checkRecord(const QVector<QVariant>& values) const
 void DataSet::post()
 {
     requireEditing();
+    if (!runPost) {
+        try {
+            postOnce();
+        } catch (...) {
+            fire(onPostFailed, *this);
+            throw;
+        }
+        return;
+    }
+    // Every attempt starts from the record as the post found it: one that
+    // failed may have changed it (a number given afresh), or have been posted
+    // before the transaction around it was lost.
+    const Bookmark mark = m_rows[size_t(m_cur)].id;
+    const Record typed = m_rows[size_t(m_cur)].values;
+    const Record original = m_original;
+    const State state = m_state;
+    const auto pendingAgain = [&] {
+        for (int r = 0; r < recordCount(); ++r)
+            if (m_rows[size_t(r)].id == mark) {
+                m_cur = r;
+                m_rows[size_t(r)].values = typed;
+                if (state == State::Insert)
+                    m_insertRow = r;
+            }
+        m_original = original;
+        setState(state);
+        calcFields();
+        notifyRecord(m_cur);
+    };
+    bool first = true;
+    try {
+        runPost(*this, [&] {
+            if (!first)
+                pendingAgain();
+            first = false;
+            postOnce();
+        });
+    } catch (...) {
+        if (!isEditing())
+            pendingAgain();
+        fire(onPostFailed, *this);
+        throw;
+    }
+}
+
+void DataSet::postOnce()
+{
     fire(beforePost, *this);
     // The before-post rule may have posted or cancelled on its own.
     if (!isEditing())
         return;
     Row& row = m_rows[size_t(m_cur)];
+    const Bookmark mark = row.id;
     QVector<QVariant> values = row.values.toVector();
     checkRecord(values);
+    const Record typed = row.values;
+    // The record's write and what the after-post handler writes go together:
+    // a handler that fails takes the write back with it.
+    const auto scope = beginWrite();
     try {
         if (m_state == State::Insert) {
             writeInsert(values);
@@ -485,12 +559,29 @@ void DataSet::post()
             onPostError(*this, e);
         throw;
     }
-    m_insertRow = -1;
-    m_original = Record();
+    const State was = m_state;
     setState(State::Browse);
     calcFields();
     notifyRecord(m_cur);
-    fire(afterPost, *this);
+    try {
+        fire(afterPost, *this);
+        if (scope)
+            scope->commit();
+    } catch (...) {
+        // Nothing was stored: the record is pending again as it was typed,
+        // wherever the handler left the cursor.
+        for (int r = 0; r < recordCount(); ++r)
+            if (m_rows[size_t(r)].id == mark) {
+                m_cur = r;
+                m_rows[size_t(r)].values = typed;
+            }
+        setState(was);
+        calcFields();
+        notifyRecord(m_cur);
+        throw;
+    }
+    m_insertRow = -1;
+    m_original = Record();
 }
 
 void DataSet::cancel()

@@ -45,6 +45,10 @@ public:
     bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     // Closes and opens again, keeping the position when the record is still there.
     void refresh();
+    // Reads the current record again as the source holds it now; what was
+    // typed into it and not posted is dropped. False when the source has it
+    // no more: then it is gone from the dataset as well.
+    bool refreshRecord();
 
     // Navigation.
     void first();
@@ -99,6 +103,14 @@ public:
     // Writing a posted record failed: the handler may raise a clearer error in
     // its place; when it returns, the original error goes on.
     std::function<void(DataSet&, const Error&)> onPostError;
+    // Runs a post's one attempt (the before-post handler, the write and the
+    // after-post handler), for a dataset whose posts must run inside a write
+    // transaction that may be run again. Each attempt starts from the record
+    // as the post found it. Without it the attempt runs once.
+    std::function<void(DataSet&, const std::function<void()>& attempt)> runPost;
+    // A post failed and the record is pending again as it was typed; the
+    // handler may drop it (cancel) where a half-done save must not show.
+    Handler onPostFailed;
 
     // The record buffer of the current record (used by Field).
     QVariant currentValue(int fieldIndex) const;
@@ -145,6 +157,13 @@ protected:
     virtual void writeUpdate(const QVector<QVariant>& values, const QVector<QVariant>& old,
                              const std::vector<bool>& changed) = 0;
     virtual void writeDelete(const QVector<QVariant>& values) = 0;
+    // Reads the stored values of the record into row; false when the source
+    // has it no more. A source that cannot tell leaves it as it is.
+    virtual bool fetchRecord(Row& row)
+    {
+        Q_UNUSED(row);
+        return true;
+    }
     // A deletion and what its before-delete handler writes happen together or
     // not at all: the scope is committed after the row's own delete.
     class WriteScope {
@@ -166,6 +185,8 @@ protected:
 
 private:
     void setState(State s);
+    // One attempt of post: its handlers and its write, together or not at all.
+    void postOnce();
     void scrollTo(int row, bool notify = true);
     void calcFields();
     // Sorts in the client-side order; false when the records were in it already.

@@ -29,4 +29,12 @@ public:
     using Error::Error;
 };
 
+// Another workstation's write stood in the way (a deadlock, a lock wait that
+// timed out, a busy database): the transaction was lost, and running it again
+// from its start may succeed.
+class Conflict : public Error {
+public:
+    using Error::Error;
+};
+
 } // namespace db

@@ -264,6 +264,28 @@ void Query::writeDelete(const QVector<QVariant>& values)
     conn().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(m_table, m_key), {{QStringLiteral("k"), values[key]}});
 }
 
+bool Query::fetchRecord(Row& row)
+{
+    if (m_key.isEmpty())
+        resolveTable();
+    const int key = keyIndex();
+    if (key < 0 || m_feeds.empty())
+        throw Error(QStringLiteral("Upit %1 nema ključ za ponovno čitanje zapisa.").arg(objectName()));
+    // The query's own statement, narrowed to the one record: its joins, its
+    // filter and its columns in their order, as the record was first read.
+    Params params = m_params;
+    params.append({QStringLiteral("refreshedkey"), row.values.value(key)});
+    const auto cursor = RowCursor::open(conn(), QStringLiteral("SELECT * FROM (%1) AS refreshed WHERE refreshed.%2 = :refreshedkey").arg(sqlText(), m_key),
+                                        params);
+    if (!cursor->next())
+        return false;
+    Row fresh = newRow();
+    for (const Feed& fd : m_feeds)
+        cursor->read(fd.column, fd.type, fd.shared, fresh.values, fd.field);
+    row.values = std::move(fresh.values);
+    return true;
+}
+
 std::unique_ptr<DataSet::WriteScope> Query::beginWrite()
 {
     struct Scope : WriteScope {

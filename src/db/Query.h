@@ -49,6 +49,7 @@ protected:
     void writeUpdate(const QVector<QVariant>& values, const QVector<QVariant>& old,
                      const std::vector<bool>& changed) override;
     void writeDelete(const QVector<QVariant>& values) override;
+    bool fetchRecord(Row& row) override;
     void fillDefaults(QVector<QVariant>& values) override;
     std::unique_ptr<WriteScope> beginWrite() override;
 

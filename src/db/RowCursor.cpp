@@ -86,7 +86,7 @@ FieldType typeOfMeta(const QMetaType& t)
 
 class SqliteCursor : public RowCursor {
 public:
-    SqliteCursor(Connection& c, const QString& sql, const Params& params)
+    SqliteCursor(Connection& c, const QString& sql, const Params& params) : m_conn(c)
     {
         m_db = static_cast<sqlite3*>(c.nativeHandle());
         QStringList names;
@@ -194,11 +194,16 @@ private:
             fail();
     }
 
+    // As the connection reports any failed statement: a busy database as a
+    // conflict, not in the engine's words.
     [[noreturn]] void fail()
     {
-        throw Error(QStringLiteral("Greška baze: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        m_conn.fail(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(m_db)), QSqlError::StatementError,
+                              QString::number(sqlite3_extended_errcode(m_db))),
+                    QString());
     }
 
+    Connection& m_conn;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     TextPool m_pool;

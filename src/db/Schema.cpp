@@ -63,6 +63,16 @@ const char* const v1[] = {
     "CREATE INDEX erranditem_errandid ON erranditem (errandid)",
 };
 
+// Version 2: a sheet has at most one work order. The errand names its sheet
+// only in its comment, so the link is a table of the module's own, whose keys
+// refuse a second work order for one sheet whatever path made it.
+const char* const v2[] = {
+    "CREATE TABLE salesheeterrand (salesheetid BIGINT NOT NULL PRIMARY KEY, errandid BIGINT NOT NULL, "
+    "FOREIGN KEY (salesheetid) REFERENCES salesheet (salesheetid) ON DELETE CASCADE, "
+    "FOREIGN KEY (errandid) REFERENCES errand (errandid) ON DELETE CASCADE)",
+    "CREATE UNIQUE INDEX salesheeterrand_errandid ON salesheeterrand (errandid)",
+};
+
 // Each step brings the database from the version before it to its own. Steps
 // are applied in ascending order; a version number need not follow the last
 // one directly.
@@ -80,6 +90,7 @@ constexpr Step step(int version, const char* const (&statements)[N])
 
 const Step steps[] = {
     step(1, v1),
+    step(2, v2),
 };
 
 QString dialectText(const char* text, Dialect d)

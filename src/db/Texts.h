@@ -9,5 +9,7 @@ inline const QString FieldRequired = QStringLiteral("Polje „%1“ mora imati v
 inline const QString FieldTooLong = QStringLiteral("Polje „%1“ može imati najviše %2 znakova.");
 inline const QString NotEditing = QStringLiteral("Podaci nisu u režimu izmene.");
 inline const QString NotActive = QStringLiteral("Podaci nisu otvoreni.");
+inline const QString Conflict = QStringLiteral("Baza je zauzeta upisom druge radne stanice, pa radnja nije izvršena. Pokušajte ponovo.");
+inline const QString LockTimeout = QStringLiteral("Druga radna stanica predugo dodeljuje broj, pa radnja nije izvršena. Pokušajte ponovo.");
 inline const QString RecordChanged = QStringLiteral("Zapis je u međuvremenu obrisao drugi korisnik.");
 } // namespace db::texts

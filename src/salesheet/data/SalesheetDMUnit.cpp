@@ -343,21 +343,36 @@ void TSalesheetDM::createComponents()
 
 void TSalesheetDM::wireEvents()
 {
-    SalesheetZQ->beforePost = [this](db::DataSet& ds) { CommonBeforePost(ds); };
+    SalesheetZQ->beforePost = [this](db::DataSet& ds) {
+        RenumberTakenProposal();
+        CommonBeforePost(ds);
+    };
+    SalesheetZQ->runPost = [this](db::DataSet&, const std::function<void()>& attempt) { PostSheet(attempt); };
     SalesheetZQ->afterPost = [this](db::DataSet& ds) { SalesheetZQAfterPost(ds); };
     SalesheetZQ->beforeDelete = [this](db::DataSet& ds) { SalesheetZQBeforeDelete(ds); };
     SalesheetZQ->onNewRecord = [this](db::DataSet& ds) { SalesheetZQNewRecord(ds); };
     SalesheetZQstatus->onGetText = [this](const db::Field& f, QString& text, bool display) { SalesheetZQstatusGetText(f, text, display); };
-    // A number taken by another workstation since our check reads as the check's own refusal.
+    // A number taken by another workstation since our check reads as the
+    // check's own refusal; a proposed one is numbered afresh instead.
     SalesheetZQ->onPostError = [this](db::DataSet&, const db::Error& e) {
-        if (dynamic_cast<const db::DuplicateKey*>(&e))
+        if (dynamic_cast<const db::DuplicateKey*>(&e) && !HoldsProposedNumber())
             throw db::Error(host::_CMN_FIELD_INVALIDE_ERR.arg(SalesheetZQdocname->label()));
     };
 
     SalesheetItemZQ->onCalcFields = [this](db::DataSet& ds) { SalesheetItemZQCalcFields(ds); };
-    SalesheetItemZQ->beforePost = [this](db::DataSet& ds) { CommonBeforePost(ds); };
-    SalesheetItemZQ->afterPost = [this](db::DataSet& ds) { SalesheetItemZQAfterPost(ds); };
+    SalesheetItemZQ->beforePost = [this](db::DataSet& ds) {
+        CommonBeforePost(ds);
+        RequireOpenSheet(SalesheetItemZQsalesheetid->value());
+    };
+    SalesheetItemZQ->runPost = [this](db::DataSet&, const std::function<void()>& attempt) { PostItem(attempt); };
+    SalesheetItemZQ->onPostError = [this](db::DataSet&, const db::Error&) { m_itemWriteBegun = true; };
+    SalesheetItemZQ->onPostFailed = [this](db::DataSet&) { ItemPostFailed(); };
+    SalesheetItemZQ->afterPost = [this](db::DataSet& ds) {
+        m_itemWriteBegun = true;
+        SalesheetItemZQAfterPost(ds);
+    };
     SalesheetItemZQ->beforeDelete = [this](db::DataSet& ds) { SalesheetItemZQBeforeDelete(ds); };
+    SalesheetItemZQ->afterDelete = [this](db::DataSet& ds) { SalesheetItemZQAfterDelete(ds); };
 
     ConstraintZQ->beforeDelete = [this](db::DataSet& ds) { ConstraintZQBeforeDelete(ds); };
     ConstraintZQ->onNewRecord = [this](db::DataSet& ds) { ConstraintZQNewRecord(ds); };
@@ -390,7 +405,8 @@ bool TSalesheetDM::TestDocNameUnique(const db::Field& field) const
 
 void TSalesheetDM::DocumentItemsOpen()
 {
-    const qint32 sheetId = SalesheetZQ->state() == db::DataSet::State::Insert ? -1 : SalesheetZQsalesheetid->asInteger();
+    m_itemsOfNewSheet = SalesheetZQ->state() == db::DataSet::State::Insert;
+    const qint32 sheetId = m_itemsOfNewSheet ? -1 : SalesheetZQsalesheetid->asInteger();
     if (SalesheetItemZQ->isActive())
         SalesheetItemZQ->close();
     SalesheetItemZQ->setConnection(connection());

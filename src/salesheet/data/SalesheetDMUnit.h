@@ -12,9 +12,16 @@
 #include <QPointer>
 #include <QVector>
 #include <limits>
+#include <optional>
 
 class QWidget;
 class SheetMaterialValues;
+
+// The refusal of a change to an item of a sheet that is not open.
+class SheetNotOpen : public db::Error {
+public:
+    using db::Error::Error;
+};
 
 // The sales sheet module's one data module: every query, data source and
 // in-memory dataset the forms and rules work on, the cached settings and the
@@ -79,16 +86,25 @@ public:
     void SalesheetZQBeforeDelete(db::DataSet& ds);
     void SalesheetZQstatusGetText(const db::Field& field, QString& text, bool displayText) const;
     bool Can(const QString& moduleCode, const QString& right);
+    // Raises unless the stored status of the sheet is open, and holds it open
+    // until the caller's transaction ends: items of a sheet taken over or
+    // closed change by no path.
+    void RequireOpenSheet(const QVariant& sheetId);
 
     // The status changes of the current sheet, as the detail form's status
     // actions and the `vindra sheet` commands make them. Each answers whether
     // it changed the sheet; a refused right has been shown by Can. A sheet
-    // whose status does not allow the change is refused with an error.
+    // whose status does not allow the change is refused with an error. Each
+    // checks and changes the stored status in one statement, so that two
+    // workstations cannot both move it: when another one has moved it
+    // meanwhile, nothing is written, the sheet shows its stored state again
+    // and the refusal says so. Pending changes are saved first.
     bool TakeOver();
     // The sheet goes into editing before the checks: a refused return leaves
     // it there until the user applies or cancels.
     bool ReturnToOpen();
-    // MakeErrand and the closed status, written together or not at all.
+    // MakeErrand and the closed status, written together or not at all; false
+    // also when no errand could be made (MakeErrand has said why).
     bool CloseWithErrand();
 
     // Numbering and options.
@@ -122,6 +138,7 @@ public:
     void SalesheetZQAfterPost(db::DataSet& ds);
     void SalesheetItemZQAfterPost(db::DataSet& ds);
     void SalesheetItemZQBeforeDelete(db::DataSet& ds);
+    void SalesheetItemZQAfterDelete(db::DataSet& ds);
     // The products chosen for the ask materials, by material id, given ahead
     // (by a command): with them no chooser is shown.
     using MaterialChoices = QHash<qint64, qint32>;
@@ -138,6 +155,10 @@ public:
 
     // Errands and printing. MakeErrand answers whether an errand was written.
     bool MakeErrand();
+    // The locks that keep numbering writers of one kind in line (see
+    // db::Connection::writeTransaction).
+    static inline const QString SheetNumberLock = QStringLiteral("sheet_number");
+    static inline const QString ErrandNumberLock = QStringLiteral("errand_number");
     void PrepareZakljucnicaPrint();
     void PrepareWorkOrderPrint();
 
@@ -154,6 +175,31 @@ public:
 private:
     void createComponents();
     void wireEvents();
+
+    // Numbering: the last number proposed, which a save numbers afresh when
+    // another workstation has taken it meanwhile.
+    bool HoldsProposedNumber() const;
+    void RenumberTakenProposal();
+    void PostSheet(const std::function<void()>& attempt);
+    QString m_proposedDocName;
+
+    // Status changes: one conditional statement, then the stored state shown.
+    bool ChangeStoredStatus(const QString& sql, const db::Params& params, const std::function<void()>& alongside = {},
+                            const QString& lockName = {});
+    void ShowStoredSheet();
+
+    // Errands: who makes it (asking for the services), and its rows.
+    std::optional<host::TUserDesc> ErrandUser();
+    void WriteErrand(const host::TUserDesc& user);
+
+    // Items: the save of one, with everything it recomputes, in one transaction.
+    void PostItem(const std::function<void()>& attempt);
+    void ItemPostFailed();
+    bool m_itemWriteBegun = false;
+    // The sheet whose items the items dataset shows (its parameter), which a
+    // new sheet's first save sets.
+    qint64 ItemsSheetId() const;
+    bool m_itemsOfNewSheet = false;
 
     // Pricing: one read of a sheet's material values serves an operation that
     // goes through all of its items; null outside such an operation.

@@ -1,10 +1,59 @@
 #include "data/NumberFormat.h"
 #include "data/SalesheetDMUnit.h"
+#include "host/HostTexts.h"
 #include "host/TDBIniFile.h"
+
+#include <QSet>
 
 namespace {
 
 const QString defaultNumberFormat = QStringLiteral("{g}{g}{g}/yy");
+
+// Candidates looked up per statement: a handful of holes costs one read.
+constexpr int kCandidates = 16;
+
+// Inside a write transaction on MariaDB a plain read sees the snapshot the
+// transaction began with; a locking read sees what is committed now, and what
+// the count depends on stays as it is until the number is stored.
+QString currentRead(const db::Connection& c)
+{
+    return c.dialect() == db::Dialect::MariaDB && c.inTransaction() ? QStringLiteral(" LOCK IN SHARE MODE") : QString();
+}
+
+// The first number from counter on that no stored row holds: the count of a
+// period gives a number in use once a sheet of it was deleted or a number
+// was typed by hand. Compared as the database compares them, without regard
+// to case.
+template <class Taken>
+QString FirstFreeNumber(const QString& format, int counter, const QDate& date, bool salesSheet, Taken taken)
+{
+    for (;; counter += kCandidates) {
+        QStringList candidates;
+        for (int i = 0; i < kCandidates; ++i)
+            candidates << FormatDocumentNumber(format, counter + i, date, salesSheet);
+        QSet<QString> used;
+        for (const QString& n : taken(candidates))
+            used.insert(n.toCaseFolded());
+        for (const QString& n : std::as_const(candidates))
+            if (!used.contains(n.toCaseFolded()))
+                return n;
+    }
+}
+
+// The values of column among candidates, from a statement that ends in "IN (".
+QStringList StoredAmong(db::Connection& c, const QString& select, db::Params params, const QStringList& candidates)
+{
+    QStringList marks;
+    for (int i = 0; i < candidates.size(); ++i) {
+        marks << QStringLiteral(":n%1").arg(i);
+        params.append({QStringLiteral("n%1").arg(i), candidates[i]});
+    }
+    QSqlQuery q = c.exec(select + marks.join(QStringLiteral(", ")) + QLatin1Char(')') + currentRead(c), params);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
 
 } // namespace
 
@@ -13,8 +62,8 @@ int TSalesheetDM::GetDocCount(QChar periodLetter, const QDate& date)
     const Period p = PeriodBounds(periodLetter, date);
     // Program-made dates only: nothing typed by a user reaches this text.
     const QVariant n = connection()->scalar(
-        QStringLiteral("SELECT COUNT(salesheetid) AS documentnumber FROM salesheet WHERE documentdate >= '%1' AND documentdate < '%2'")
-            .arg(PeriodBoundText(p.start), PeriodBoundText(p.end)));
+        QStringLiteral("SELECT COUNT(salesheetid) AS documentnumber FROM salesheet WHERE documentdate >= '%1' AND documentdate < '%2'%3")
+            .arg(PeriodBoundText(p.start), PeriodBoundText(p.end), currentRead(*connection())));
     return n.toInt() + 1;
 }
 
@@ -22,8 +71,8 @@ int TSalesheetDM::GetErrandCount(QChar periodLetter, const QString& errandType, 
 {
     const Period p = PeriodBounds(periodLetter, date);
     const QVariant n = connection()->scalar(
-        QStringLiteral("SELECT COUNT(errandid) AS errandnumber FROM errand WHERE errandtype = :t AND erranddate >= '%1' AND erranddate < '%2'")
-            .arg(PeriodBoundText(p.start), PeriodBoundText(p.end)),
+        QStringLiteral("SELECT COUNT(errandid) AS errandnumber FROM errand WHERE errandtype = :t AND erranddate >= '%1' AND erranddate < '%2'%3")
+            .arg(PeriodBoundText(p.start), PeriodBoundText(p.end), currentRead(*connection())),
         {{QStringLiteral("t"), errandType}});
     return n.toInt() + 1;
 }
@@ -33,7 +82,11 @@ QString TSalesheetDM::GetDocNum(const QDate& date)
     const QChar letter = CounterLetter(DocNumFormat);
     if (letter.isNull() || !date.isValid())
         return QString();
-    return FormatDocumentNumber(DocNumFormat, GetDocCount(letter, date), date, true);
+    db::Connection& c = *connection();
+    m_proposedDocName = FirstFreeNumber(DocNumFormat, GetDocCount(letter, date), date, true, [&](const QStringList& candidates) {
+        return StoredAmong(c, QStringLiteral("SELECT docname FROM salesheet WHERE docname IN ("), {}, candidates);
+    });
+    return m_proposedDocName;
 }
 
 QString TSalesheetDM::GetErrandNum(const QString& errandType, const QDate& date)
@@ -41,7 +94,11 @@ QString TSalesheetDM::GetErrandNum(const QString& errandType, const QDate& date)
     const QChar letter = CounterLetter(ErrNumFormat);
     if (letter.isNull() || !date.isValid())
         return QString();
-    return FormatDocumentNumber(ErrNumFormat, GetErrandCount(letter, errandType, date), date, false);
+    db::Connection& c = *connection();
+    return FirstFreeNumber(ErrNumFormat, GetErrandCount(letter, errandType, date), date, false, [&](const QStringList& candidates) {
+        return StoredAmong(c, QStringLiteral("SELECT number FROM errand WHERE errandtype = :t AND number IN ("),
+                           {{QStringLiteral("t"), errandType}}, candidates);
+    });
 }
 
 void TSalesheetDM::LoadOptions()
@@ -73,4 +130,32 @@ void TSalesheetDM::UnLoadOptions()
 {
     while (!ItemConstraints.empty())
         ItemConstraints.pop_back();
+}
+
+bool TSalesheetDM::HoldsProposedNumber() const
+{
+    return !m_proposedDocName.isEmpty() && SalesheetZQdocname->asString() == m_proposedDocName;
+}
+
+void TSalesheetDM::RenumberTakenProposal()
+{
+    // A number typed by hand is the user's; a proposed one taken by another
+    // workstation since it was proposed is the program's to give afresh.
+    if (!HoldsProposedNumber() || TestUnique(*SalesheetZQdocname, QStringLiteral("salesheet"), QStringLiteral("docname"),
+                                             QStringLiteral("salesheetid"), QString(), 0))
+        return;
+    SalesheetZQdocname->setValue(GetDocNum(SalesheetZQdocumentdate->asDate()));
+}
+
+void TSalesheetDM::PostSheet(const std::function<void()>& attempt)
+{
+    if (!connection() || !HoldsProposedNumber()) {
+        attempt();
+        return;
+    }
+    try {
+        connection()->writeTransaction(attempt, SheetNumberLock);
+    } catch (const db::DuplicateKey&) {
+        throw db::Error(host::_CMN_FIELD_INVALIDE_ERR.arg(SalesheetZQdocname->label()));
+    }
 }

@@ -10,9 +10,33 @@ namespace {
 const QString kModuleCode = QStringLiteral("SH");
 const QString kStatusOpen = QStringLiteral("0");
 const QString kStatusActive = QStringLiteral("1");
-const QString kStatusClosed = QStringLiteral("2");
 
 } // namespace
+
+void TSalesheetDM::ShowStoredSheet()
+{
+    if (!SalesheetZQ->refreshRecord())
+        throw db::Error(_ERR_SHEET_GONE);
+    ForceDetailSumRefresh();
+}
+
+bool TSalesheetDM::ChangeStoredStatus(const QString& sql, const db::Params& params, const std::function<void()>& alongside,
+                                      const QString& lockName)
+{
+    db::Connection& c = DMConnection(*this);
+    bool changed = false;
+    c.writeTransaction([&] {
+        // The status this workstation read is the condition of the change: a
+        // sheet moved meanwhile by another one matches no row.
+        changed = c.execute(sql, params) > 0;
+        if (changed && alongside)
+            alongside();
+    }, lockName);
+    ShowStoredSheet();
+    if (!changed)
+        throw db::Error(_ERR_SHEET_CHANGED);
+    return true;
+}
 
 bool TSalesheetDM::TakeOver()
 {
@@ -20,19 +44,22 @@ bool TSalesheetDM::TakeOver()
         throw db::Error(_SALESHEET_TAKEOVER_OPEN_ONLY);
     if (!Can(kModuleCode, QStringLiteral("register")))
         return false;
-    if (SalesheetZQ->isBrowsing())
-        SalesheetZQ->edit();
-    SalesheetZQstatus->setValue(kStatusActive);
     host::ComPtr<host::ISecurityService> security;
     if (!GlobalConsole || !GlobalConsole->GetService(security))
         throw db::Error(host::_CMN_NO_MODULE.arg(host::_CMN_MOD_SECURITY_NAME));
     host::TUserDesc user;
-    if (security->GetCurrentUser(user, 0)) {
-        SalesheetZQclosedby->setValue(user.UserID);
-        SalesheetZQclosedbyperson->setValue(user.FirstName + QLatin1Char(' ') + user.LastName);
-    }
-    SalesheetZQ->post();
-    return true;
+    const bool signedIn = security->GetCurrentUser(user, 0);
+    // What is pending is saved first: the items of a taken-over sheet are fixed.
+    SalesheetZQ->checkBrowseMode();
+    if (SalesheetItemZQ->isActive())
+        SalesheetItemZQ->checkBrowseMode();
+    db::Params params{{QStringLiteral("id"), SalesheetZQsalesheetid->asInteger()}};
+    // Nobody signed in: taken over, and who took it stays as it was.
+    if (!signedIn)
+        return ChangeStoredStatus(QStringLiteral("UPDATE salesheet SET status = '1' WHERE salesheetid = :id AND status = '0'"), params);
+    params.append({QStringLiteral("user"), user.UserID});
+    return ChangeStoredStatus(
+        QStringLiteral("UPDATE salesheet SET status = '1', closedby = :user WHERE salesheetid = :id AND status = '0'"), params);
 }
 
 bool TSalesheetDM::ReturnToOpen()
@@ -43,42 +70,19 @@ bool TSalesheetDM::ReturnToOpen()
         throw db::Error(_SALESHEET_RETURN_ACTIVE_ONLY);
     if (!Can(kModuleCode, QStringLiteral("unregister")))
         return false;
-    SalesheetZQstatus->setValue(kStatusOpen);
-    SalesheetZQclosedby->clear();
-    SalesheetZQclosedbyperson->clear();
-    SalesheetZQ->post();
-    return true;
+    SalesheetZQ->checkBrowseMode();
+    return ChangeStoredStatus(
+        QStringLiteral("UPDATE salesheet SET status = '0', closedby = NULL WHERE salesheetid = :id AND status = '1'"),
+        {{QStringLiteral("id"), SalesheetZQsalesheetid->asInteger()}});
 }
 
-bool TSalesheetDM::CloseWithErrand()
+void TSalesheetDM::RequireOpenSheet(const QVariant& sheetId)
 {
-    if (SalesheetZQstatus->asString() != kStatusActive)
-        throw db::Error(_SALESHEET_ERRAND_ACTIVE_ONLY);
-    if (!Can(kModuleCode, QStringLiteral("unregister")))
-        return false;
-    bool posted = false;
-    try {
-        // The errand, its lines and the closed status are written together or
-        // not at all; MakeErrand's own transaction joins this one. Deferred, so
-        // that no lock is held while MakeErrand tells the user that the product
-        // service is missing.
-        db::Connection::Transaction transaction(DMConnection(*this));
-        // No errand made (it has said why): the sheet stays taken over.
-        if (!MakeErrand())
-            return false;
-        if (SalesheetZQ->isBrowsing())
-            SalesheetZQ->edit();
-        SalesheetZQstatus->setValue(kStatusClosed);
-        SalesheetZQ->post();
-        posted = true;
-        transaction.commit();
-    } catch (const db::Error&) {
-        // The database went back to status "1"; so does the sheet query.
-        if (SalesheetZQ->isEditing())
-            SalesheetZQ->cancel();
-        else if (posted)
-            SalesheetZQ->refresh();
-        throw;
-    }
-    return true;
+    // Changes nothing, but matches an open sheet only, and on MariaDB holds its
+    // row until the transaction ends: a take-over waits for this write, and
+    // this write sees a take-over that came first.
+    if (DMConnection(*this).execute(QStringLiteral("UPDATE salesheet SET status = status WHERE salesheetid = :id AND status = '0'"),
+                                    {{QStringLiteral("id"), sheetId}})
+        == 0)
+        throw SheetNotOpen(_ERR_SHEET_NOT_OPEN);
 }

@@ -7,8 +7,7 @@ TSalesheetDM::MaterialValuesScope::MaterialValuesScope(TSalesheetDM& dm) : m_dm(
     if (dm.m_materialValues)
         return;
     // The sheet whose items the items dataset shows.
-    const qint64 sheetId = dm.SalesheetItemZQ->param(QStringLiteral("iddocument")).toLongLong();
-    m_own = std::make_unique<SheetMaterialValues>(DMConnection(dm), sheetId);
+    m_own = std::make_unique<SheetMaterialValues>(DMConnection(dm), dm.ItemsSheetId());
     dm.m_materialValues = m_own.get();
 }
 

@@ -123,7 +123,7 @@ void TSalesheetDM::PrepareSubitems()
                                             "LEFT JOIN salesheetitemmaterial AS sm ON sm.salesheetitemmaterialid = ss.formulaid "
                                             "WHERE ss.salesheetid = :sheet "
                                             "ORDER BY ss.parentid, ss.salesheetsubitemid"),
-                             {{QStringLiteral("sheet"), SalesheetZQsalesheetid->asInteger()}});
+                             {{QStringLiteral("sheet"), ItemsSheetId()}});
         while (q.next())
             subitems.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2), !q.value(3).isNull(),
                                 q.value(4).toString()});
@@ -201,12 +201,43 @@ void TSalesheetDM::StoreShownPrices()
 
 void TSalesheetDM::SalesheetZQAfterPost(db::DataSet&)
 {
+    // A sheet saved for the first time has its id only now; the items shown
+    // are its items, and whatever finds their sheet by the items' parameter
+    // (their material values, the recomputation) must find this one.
+    if (m_itemsOfNewSheet && SalesheetItemZQ->isActive())
+        SalesheetItemZQ->setParam(QStringLiteral("iddocument"), SalesheetZQsalesheetid->asInteger());
+    ForceDetailSumRefresh();
+}
+
+qint64 TSalesheetDM::ItemsSheetId() const
+{
+    return SalesheetItemZQ->param(QStringLiteral("iddocument")).toLongLong();
+}
+
+void TSalesheetDM::PostItem(const std::function<void()>& attempt)
+{
+    // The item, the quantities of the sheet's sub-items and the prices they
+    // give are written together or not at all.
+    DMConnection(*this).writeTransaction([&] {
+        m_itemWriteBegun = false;
+        attempt();
+    });
+}
+
+void TSalesheetDM::ItemPostFailed()
+{
+    // Refused before anything was written (a value to correct): the row stays
+    // as typed. Failed on the way: nothing of it was stored, and the row shows
+    // what is.
+    if (!m_itemWriteBegun)
+        return;
+    m_itemWriteBegun = false;
+    SalesheetItemZQ->cancel();
     ForceDetailSumRefresh();
 }
 
 void TSalesheetDM::SalesheetItemZQAfterPost(db::DataSet&)
 {
-    db::Connection::Transaction transaction(DMConnection(*this), true);
     const MaterialValuesScope values(*this);
     PrepareSubitems();
     // The price the sheet shows, totals and prints is the price stored: an item
@@ -214,13 +245,18 @@ void TSalesheetDM::SalesheetItemZQAfterPost(db::DataSet&)
     // every reader of the database, written with the quantities it comes from.
     if (SalesheetItemZQ->isActive())
         StoreShownPrices();
-    transaction.commit();
     ForceDetailSumRefresh();
 }
 
 void TSalesheetDM::SalesheetItemZQBeforeDelete(db::DataSet&)
 {
+    RequireOpenSheet(SalesheetItemZQsalesheetid->value());
     RemoveSubItems(SalesheetItemZQsalesheetitemid->asInteger());
+}
+
+void TSalesheetDM::SalesheetItemZQAfterDelete(db::DataSet&)
+{
+    ForceDetailSumRefresh();
 }
 
 void TSalesheetDM::AddSubItems(qint32 itemId, const MaterialChoices* choices)
@@ -297,6 +333,7 @@ void TSalesheetDM::AddSubItems(qint32 itemId, const MaterialChoices* choices)
                 throw db::Error(_SALESHEET_NOT_ASK_MATERIAL.arg(it.key()));
 
     db::Connection::Transaction transaction(c, true);
+    RequireOpenSheet(sheetId);
     c.execute(QStringLiteral("DELETE FROM salesheetsubitem WHERE parentid = :item"), {{QStringLiteral("item"), itemId}});
     if (!lines.empty()) {
         try {

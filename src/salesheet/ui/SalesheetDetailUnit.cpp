@@ -42,12 +42,14 @@ const QString kStatusActive = QStringLiteral("1");
 
 // The form is where the data module's refusals reach the user: an action that
 // fails shows why and leaves the rows as they are, in editing where they were.
-void atEdge(const std::function<void()>& action)
+bool atEdge(const std::function<void()>& action)
 {
     try {
         action();
+        return true;
     } catch (const db::Error& e) {
         host::ShowError(e.message());
+        return false;
     }
 }
 
@@ -691,20 +693,19 @@ void TSalesheetDetailForm::StatusTakeActionExecute()
 {
     if (!host::ShowConfirmation(_SALESHEET_ARE_YOU_SURE))
         return;
-    atEdge([this] {
-        dm().TakeOver();
+    // A change, or a refusal on the way, has shown the sheet as stored.
+    bool changed = false;
+    if (atEdge([&changed] { changed = dm().TakeOver(); }) && !changed)
         PostRefresh();
-    });
 }
 
 void TSalesheetDetailForm::StatusReturnActionExecute()
 {
     if (!host::ShowConfirmation(_SALESHEET_ARE_YOU_SURE))
         return;
-    atEdge([this] {
-        dm().ReturnToOpen();
+    bool changed = false;
+    if (atEdge([&changed] { changed = dm().ReturnToOpen(); }) && !changed)
         PostRefresh();
-    });
 }
 
 void TSalesheetDetailForm::StatusToErrandActionExecute()
@@ -716,10 +717,9 @@ void TSalesheetDetailForm::StatusToErrandActionExecute()
     ActionList->execute(CustomApply);
     if (HasPendingChanges())
         return;
-    atEdge([this] {
-        dm().CloseWithErrand();
+    bool changed = false;
+    if (atEdge([&changed] { changed = dm().CloseWithErrand(); }) && !changed)
         PostRefresh();
-    });
 }
 
 void TSalesheetDetailForm::StatusTakeActionUpdate(QAction* action)
