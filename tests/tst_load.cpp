@@ -48,7 +48,8 @@ void TestLoad::manyWorkstations()
     // out, which a short load on a private server must not exhaust.
     QVERIFY2(outcome.refusals.isEmpty(), qPrintable(outcome.refusals.join(u'\n')));
     QCOMPARE(outcome.errandsMade, workers * sheetsPerWorker);
-    qInfo("%d work orders in %.2f s", outcome.errandsMade, outcome.seconds);
+    qInfo("%d work orders in %.2f s, %lld transactions run again", outcome.errandsMade, outcome.seconds,
+          static_cast<long long>(outcome.retries));
 }
 
 QTEST_MAIN(TestLoad)

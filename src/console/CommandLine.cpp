@@ -91,7 +91,7 @@ QString CommandLine::usage()
         "podataka, napravljenom i popunjenom primerom pri prvom pokretanju.\n"
         "URL: sqlite:PUTANJA ili mysql://KORISNIK@SERVER[:PORT]/BAZA[?socket=PUTANJA];\n"
         "lozinka baze se uzima iz VINDRA_DB_PASSWORD ili se traži (bez prikaza).\n"
-        "Komande modula (npr. formula, number, print, sheets) daju učitani dodaci.\n");
+        "Komande modula (npr. formula, number, print, sheet, sheets) daju učitani dodaci.\n");
 }
 
 } // namespace console

@@ -3,7 +3,9 @@
 // by area and one expanded into its materials, takes them over and makes their
 // work orders. It says it is ready, waits for one line on stdin, and then
 // reports on stdout, one line each: SHEET number, ERRAND sheet number,
-// REFUSED command and what the user was told, and DONE at the end.
+// REFUSED command and what the user was told, and at the end DONE with the
+// transactions its connection ran again because another workstation stood in
+// the way.
 #include "commands/SheetCommand.h"
 #include "data/SalesheetDMUnit.h"
 #include "module/GlobalConsole.h"
@@ -108,7 +110,7 @@ int main(int argc, char** argv)
             going = next;
         }
         report.flush();
-        report << "DONE\n";
+        report << "DONE\t" << connection->retryCount() << '\n';
         report.flush();
         GlobalConsole = nullptr;
         SalesheetDM = nullptr;

@@ -11,18 +11,28 @@
 #include <memory>
 #include <vector>
 
-void SeedLoadDatabase(db::Connection& c)
+void SeedMaterialProduct(db::Connection& c)
 {
     db::Connection::Transaction t(c);
-    c.exec(QStringLiteral("INSERT INTO user (userid, username, firstname, lastname) VALUES (1, 'mira', 'Mira', 'Jovanović')"));
-    c.exec(QStringLiteral("INSERT INTO partner (partnerid, name) VALUES (1, 'Staklorez d.o.o.')"));
-    c.exec(QStringLiteral("INSERT INTO product (productid, name, price, tax) VALUES (10, 'Staklo float 4 mm', 20, 20), "
-                          "(11, 'Aluminijumski profil', 4.1, 20), (12, 'Profil braon', 2, 20), (20, 'Komarnik', 0, 20)"));
+    c.exec(QStringLiteral("INSERT INTO product (productid, name, price, tax) VALUES (12, 'Profil braon', 2, 20), (20, 'Komarnik', 0, 20)"));
     c.exec(QStringLiteral("INSERT INTO salesheetitemconstraint (productid, area) VALUES (20, 0.5)"));
     c.exec(QStringLiteral("INSERT INTO salesheetitemmaterial (salesheetitemmaterialid, parentid, productid, formula, ask, comment) "
                           "VALUES (1, 20, 11, '2*({ŠIRINA}+{VISINA})*{KOLICINA}', 0, NULL), "
                           "(2, 20, NULL, '{POVRŠINA}*1.1', 1, 'Izaberite mrežicu.')"));
     t.commit();
+}
+
+void SeedLoadDatabase(db::Connection& c)
+{
+    {
+        db::Connection::Transaction t(c);
+        c.exec(QStringLiteral("INSERT INTO user (userid, username, firstname, lastname) VALUES (1, 'mira', 'Mira', 'Jovanović')"));
+        c.exec(QStringLiteral("INSERT INTO partner (partnerid, name) VALUES (1, 'Staklorez d.o.o.')"));
+        c.exec(QStringLiteral("INSERT INTO product (productid, name, price, tax) VALUES (10, 'Staklo float 4 mm', 20, 20), "
+                              "(11, 'Aluminijumski profil', 4.1, 20)"));
+        t.commit();
+    }
+    SeedMaterialProduct(c);
 }
 
 LoadOutcome RunLoad(const QString& url, int workers, int sheetsPerWorker)
@@ -71,8 +81,10 @@ LoadOutcome RunLoad(const QString& url, int workers, int sheetsPerWorker)
                 ++outcome.errandsMade;
             else if (f.value(0) == QLatin1String("REFUSED"))
                 outcome.refusals << f.mid(1).join(QStringLiteral(": "));
-            else if (f.value(0) == QLatin1String("DONE"))
+            else if (f.value(0) == QLatin1String("DONE")) {
+                outcome.retries += f.value(1).toLongLong();
                 done = true;
+            }
         }
         if (!done)
             outcome.failures << QStringLiteral("worker %1 did not finish").arg(w);

@@ -11,14 +11,17 @@ class Connection;
 // running program) that each make sheets with items through the sheet
 // commands, take them over and make their work orders, all on one database.
 
-// The rows the workers need: user 1, partner 1, product 10 sold by area, and
-// product 20 with a minimum area and two materials, the second one chosen
-// (product 12) when an item is expanded.
+// Product 20 with a minimum area of 0.5 m² and two materials: product 11 and
+// one chosen when an item is expanded (product 12).
+void SeedMaterialProduct(db::Connection& c);
+// The rows the workers need: user 1, partner 1, product 10 sold by area,
+// product 11, and the product with materials.
 void SeedLoadDatabase(db::Connection& c);
 
 struct LoadOutcome {
     int sheetsMade = 0;
     int errandsMade = 0;
+    qint64 retries = 0;       // transactions the workers' connections ran again
     QStringList refusals;     // what a user would have been told, one per refusal
     QStringList failures;     // workers that did not finish as they should
     double seconds = 0;       // from the start signal until the last worker ended

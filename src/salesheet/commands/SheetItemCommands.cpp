@@ -126,6 +126,5 @@ int runSheetDeleteItem(TSalesheetDM& dm, const CommandArguments& args, QTextStre
     session.open(args.positional().at(0));
     session.locateItem(itemId);
     dm.SalesheetItemZQ->remove();
-    dm.ForceDetailSumRefresh();
     return 0;
 }

@@ -3,7 +3,6 @@
 #include "commands/SheetSubcommands.h"
 #include "commands/SheetView.h"
 #include "data/SalesheetDMUnit.h"
-#include "resources/SalesheetResourceString.h"
 
 #include <QJsonDocument>
 #include <QTextStream>
@@ -39,12 +38,7 @@ int runSheetMakeErrand(TSalesheetDM& dm, const CommandArguments& args, QTextStre
     session.open(numberOf(args));
     if (!dm.CloseWithErrand())
         return 1;
-    // The errand names its sheet in its comment.
-    out << dm.connection()
-               ->scalar(QStringLiteral("SELECT number FROM errand WHERE comment = :comment ORDER BY errandid DESC"),
-                        {{QStringLiteral("comment"), _SALESHEET_PRN_CAP + QLatin1Char(' ') + dm.SalesheetZQdocname->asString()}})
-               .toString()
-        << '\n';
+    out << dm.MadeErrandNumber << '\n';
     return 0;
 }
 

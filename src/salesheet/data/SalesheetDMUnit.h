@@ -106,6 +106,8 @@ public:
     // MakeErrand and the closed status, written together or not at all; false
     // also when no errand could be made (MakeErrand has said why).
     bool CloseWithErrand();
+    // The number of the work order CloseWithErrand wrote last.
+    QString MadeErrandNumber;
 
     // Numbering and options.
     QString GetDocNum(const QDate& date);

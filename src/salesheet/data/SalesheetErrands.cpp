@@ -98,6 +98,7 @@ void TSalesheetDM::WriteErrand(const host::TUserDesc& user)
     ErrandZQstatus->setValue(QStringLiteral("p"));
     ErrandZQuserid->setValue(user.UserID);
     ErrandZQ->post();
+    MadeErrandNumber = ErrandZQnumber->asString();
     const qint32 errandId = ErrandZQerrandid->asInteger();
 
     ErrandItemZQ->close();

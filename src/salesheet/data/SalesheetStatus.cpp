@@ -32,7 +32,16 @@ bool TSalesheetDM::ChangeStoredStatus(const QString& sql, const db::Params& para
         if (changed && alongside)
             alongside();
     }, lockName);
-    ShowStoredSheet();
+    try {
+        ShowStoredSheet();
+    } catch (const db::Error&) {
+        // The change is committed: a sheet that cannot be read back at this
+        // moment still has its new status, and the next action checks the
+        // stored one.
+        if (changed)
+            return true;
+        throw;
+    }
     if (!changed)
         throw db::Error(_ERR_SHEET_CHANGED);
     return true;

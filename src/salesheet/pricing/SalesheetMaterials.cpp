@@ -256,7 +256,14 @@ void TSalesheetDM::SalesheetItemZQBeforeDelete(db::DataSet&)
 
 void TSalesheetDM::SalesheetItemZQAfterDelete(db::DataSet&)
 {
-    ForceDetailSumRefresh();
+    // The item is gone for good: totals that cannot be read at this moment are
+    // shown as not available, and the delete is not reported as failed.
+    try {
+        ForceDetailSumRefresh();
+    } catch (const db::Error&) {
+        if (DetailWindow)
+            QCoreApplication::postEvent(DetailWindow.data(), new QEvent(QEvent::Type(WM_SALESHEET_REFRESH)));
+    }
 }
 
 void TSalesheetDM::AddSubItems(qint32 itemId, const MaterialChoices* choices)
