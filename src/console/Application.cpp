@@ -6,6 +6,7 @@
 #include "console/PasswordHash.h"
 #include "console/PluginLoader.h"
 #include "console/SignInDialog.h"
+#include "console/registers/RegistersMenu.h"
 #include "console/TerminalPrompt.h"
 #include "console/UserCommand.h"
 #include "console/backup/BackupActions.h"
@@ -173,6 +174,7 @@ int Application::runWindow()
         loader.loadAll();
         loader.createSnapins(console.get());
         MainWindow window(loader.snapins(), databaseText(), console->currentUser()->displayName());
+        auto* registers = new RegistersMenu(window, *console);
         const QStringList problems = loader.errors();
         if (screenshot) {
             for (const QString& p : problems)
@@ -200,6 +202,7 @@ int Application::runWindow()
             window.activateSnapin(0);
             if (!problems.isEmpty())
                 host::ShowMessage(problems.join(QLatin1Char('\n')), host::MessageKind::Warning, QMessageBox::Ok);
+            registers->offerCompanyForm();
             code = QApplication::exec();
         }
         // The frames go back to their modules before the modules go.

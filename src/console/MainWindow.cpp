@@ -118,6 +118,9 @@ void MainWindow::buildMenus()
     menuBar()->addMenu(m_snapinMenu);
     m_snapinMenu->menuAction()->setVisible(false);
 
+    m_registersMenu = menuBar()->addMenu(QStringLiteral("Ši&farnici"));
+    m_registersMenu->setObjectName(QStringLiteral("registersMenu"));
+
     m_viewMenu = menuBar()->addMenu(QStringLiteral("&Prikaz"));
     m_viewMenu->addAction(m_snapinDock->toggleViewAction());
     m_viewMenu->addAction(m_navigatorDock->toggleViewAction());
@@ -231,6 +234,14 @@ void MainWindow::releaseSnapins()
     deactivate();
     m_list->clear();
     m_entries.clear();
+}
+
+std::vector<host::ComPtr<host::ISnapin>> MainWindow::snapins() const
+{
+    std::vector<host::ComPtr<host::ISnapin>> out;
+    for (const Entry& e : m_entries)
+        out.push_back(e.snapin);
+    return out;
 }
 
 void MainWindow::showAbout()

@@ -45,6 +45,10 @@ public:
     QListWidget* snapinList() const { return m_list; }
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* snapinMenu() const { return m_snapinMenu; }
+    // "Šifarnici": the host's registers.
+    QMenu* registersMenu() const { return m_registersMenu; }
+    // The snap-ins the window shows; none once they are released.
+    std::vector<host::ComPtr<host::ISnapin>> snapins() const;
     QToolBar* snapinToolBar() const { return m_toolBar; }
     QDockWidget* navigatorDock() const { return m_navigatorDock; }
     QWidget* viewerFrame() const { return m_viewerFrame; }
@@ -79,6 +83,7 @@ private:
     QMenu* m_fileMenu = nullptr;
     QMenu* m_snapinMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
+    QMenu* m_registersMenu = nullptr;
     QToolBar* m_toolBar;
     QPointer<QWidget> m_viewerFrame;
     QPointer<QWidget> m_navigatorFrame;

@@ -141,18 +141,30 @@ void UserAccounts::insertRights(qint32 userId, const QVector<UserRight>& rights)
 UserAccount UserAccounts::signInOsUser()
 {
     const QString name = osUserName();
-    if (auto existing = find(name))
+    if (auto existing = find(name)) {
+        // A database made before there were administrators: the one who works
+        // on it becomes the first.
+        if (!hasAdministrator()) {
+            QVector<UserRight> held = rights(existing->id);
+            held << adminRight();
+            setRights(existing->id, held);
+        }
         return *existing;
+    }
     const auto [first, last] = osFullName(name);
-    return create(name, first.isEmpty() ? name : first, last, {}, everyRight());
+    QVector<UserRight> granted = everyRight();
+    if (hasAdministrator())
+        granted.removeAll(adminRight());
+    return create(name, first.isEmpty() ? name : first, last, {}, granted);
 }
 
 std::optional<UserAccount> UserAccounts::authenticate(const QString& username, const QByteArray& password) const
 {
     QSqlQuery q = m_conn.exec(
-        QStringLiteral("SELECT userid, username, firstname, lastname, passwordhash FROM user WHERE username = :name"),
+        QStringLiteral("SELECT userid, username, firstname, lastname, passwordhash, active FROM user WHERE username = :name"),
         {{QStringLiteral("name"), username}});
-    if (!nextExact(q, username) || q.value(4).isNull()) {
+    // An account made inactive signs in no more, whatever its password.
+    if (!nextExact(q, username) || q.value(4).isNull() || !q.value(5).toBool()) {
         PasswordHash::verify(decoyHash(), password);
         return std::nullopt;
     }
@@ -220,6 +232,34 @@ void UserAccounts::setRights(qint32 userId, const QVector<UserRight>& rights)
 UserRight UserAccounts::adminRight()
 {
     return {QStringLiteral("HOST"), QStringLiteral("admin")};
+}
+
+void UserAccounts::setPassword(qint32 userId, const QByteArray& passwordHash)
+{
+    m_conn.execute(QStringLiteral("UPDATE user SET passwordhash = :hash WHERE userid = :id"),
+                   {{QStringLiteral("hash"), passwordHash.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(passwordHash))},
+                    {QStringLiteral("id"), userId}});
+}
+
+bool UserAccounts::hasAdministrator() const
+{
+    const UserRight admin = adminRight();
+    const QVariant n = m_conn.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM userright AS r JOIN user AS u ON u.userid = r.userid "
+                       "WHERE r.modulecode = :module AND r.operation = :op AND u.active <> 0"),
+        {{QStringLiteral("module"), admin.moduleCode}, {QStringLiteral("op"), admin.operation}});
+    return n.toLongLong() > 0;
+}
+
+QString UserAccounts::rightCaption(const UserRight& right)
+{
+    if (right == UserRight{QStringLiteral("SH"), QStringLiteral("register")})
+        return QStringLiteral("Preuzimanje zaključnica");
+    if (right == UserRight{QStringLiteral("SH"), QStringLiteral("unregister")})
+        return QStringLiteral("Vraćanje zaključnica i radni nalozi");
+    if (right == adminRight())
+        return QStringLiteral("Administrator (korisnici i prava)");
+    return {};
 }
 
 QVector<UserRight> UserAccounts::everyRight()

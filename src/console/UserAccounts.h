@@ -60,11 +60,17 @@ public:
     // always left who can manage users.
     void setRights(qint32 userId, const QVector<UserRight>& rights);
     qint64 administratorCount() const;
+    // A new password hash (empty: the user can no longer sign in with a password).
+    void setPassword(qint32 userId, const QByteArray& passwordHash);
+    // Whether anyone holds the administrator right and may sign in.
+    bool hasAdministrator() const;
 
     // The right that lets a user manage users and their rights.
     static UserRight adminRight();
     // Every right the host knows of; the operating-system user gets them all.
     static QVector<UserRight> everyRight();
+    // What a right lets its holder do, in the user's words; empty for one the host does not know.
+    static QString rightCaption(const UserRight& right);
     // The signed-in user of the operating system ($USER).
     static QString osUserName();
 

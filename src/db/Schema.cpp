@@ -73,6 +73,33 @@ const char* const v2[] = {
     "CREATE UNIQUE INDEX salesheeterrand_errandid ON salesheeterrand (errandid)",
 };
 
+// The shop's own registers: what a partner, product, warehouse and user carry
+// besides what the module reads, whether each is still offered in the pickers,
+// and the company that issues the documents (one row, with its logo).
+const char* const v3[] = {
+    "ALTER TABLE partner ADD COLUMN phone VARCHAR(50)",
+    "ALTER TABLE partner ADD COLUMN contact VARCHAR(100)",
+    "ALTER TABLE partner ADD COLUMN note VARCHAR(255)",
+    "ALTER TABLE partner ADD COLUMN active BOOLEAN NOT NULL DEFAULT 1",
+    "ALTER TABLE product ADD COLUMN active BOOLEAN NOT NULL DEFAULT 1",
+    "ALTER TABLE warehouse ADD COLUMN address VARCHAR(200)",
+    "ALTER TABLE warehouse ADD COLUMN active BOOLEAN NOT NULL DEFAULT 1",
+    "ALTER TABLE user ADD COLUMN active BOOLEAN NOT NULL DEFAULT 1",
+    "CREATE TABLE company (companyid INTEGER NOT NULL PRIMARY KEY, name VARCHAR(150) NOT NULL, address VARCHAR(200), "
+    "zip VARCHAR(20), city VARCHAR(100), pib VARCHAR(20), mb VARCHAR(20), phone VARCHAR(50), email VARCHAR(100), "
+    "web VARCHAR(100), bankaccount VARCHAR(40), logo MEDIUMBLOB)",
+    // What a shop had put into the settings by hand comes along; the demo's
+    // placeholder name does not, so that the shop is asked for its own.
+    "INSERT INTO company (companyid, name, address, city, phone, pib) "
+    "SELECT 1, SUBSTR(TRIM(n.value), 1, 150), "
+    "(SELECT SUBSTR(TRIM(value), 1, 200) FROM settings WHERE section = 'Company' AND ident = 'Address'), "
+    "(SELECT SUBSTR(TRIM(value), 1, 100) FROM settings WHERE section = 'Company' AND ident = 'City'), "
+    "(SELECT SUBSTR(TRIM(value), 1, 50) FROM settings WHERE section = 'Company' AND ident = 'Phone'), "
+    "(SELECT SUBSTR(TRIM(value), 1, 20) FROM settings WHERE section = 'Company' AND ident = 'TaxNumber') "
+    "FROM settings AS n WHERE n.section = 'Company' AND n.ident = 'Name' AND TRIM(n.value) <> '' "
+    "AND n.value <> 'Naziv firme d.o.o.'",
+};
+
 // Each step brings the database from the version before it to its own. Steps
 // are applied in ascending order; a version number need not follow the last
 // one directly.
@@ -91,6 +118,7 @@ constexpr Step step(int version, const char* const (&statements)[N])
 const Step steps[] = {
     step(1, v1),
     step(2, v2),
+    step(3, v3),
 };
 
 QString dialectText(const char* text, Dialect d)

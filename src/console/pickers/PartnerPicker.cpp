@@ -10,7 +10,7 @@ std::unique_ptr<PickerDialog> PartnerPicker::create(db::Connection& connection, 
     PickerSpec spec;
     spec.objectName = QStringLiteral("partnerPicker");
     spec.title = QStringLiteral("Izbor partnera");
-    spec.sql = QStringLiteral("SELECT partnerid, name, address, zip, city, code, number, email FROM partner");
+    spec.sql = QStringLiteral("SELECT partnerid, name, address, zip, city, code, number, email FROM partner WHERE active <> 0");
     spec.columns = {{{}, 0, Kind::Number},
                     {QStringLiteral("Naziv"), 220},
                     {QStringLiteral("Adresa"), 190},

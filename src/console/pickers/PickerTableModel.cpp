@@ -3,6 +3,7 @@
 #include "console/pickers/PickerFilterModel.h"
 #include "db/Connection.h"
 
+#include <QColor>
 #include <QLocale>
 #include <QSqlQuery>
 
@@ -55,12 +56,24 @@ QVariant PickerTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return displayText(v, col.kind);
     case SortRole:
+        if (col.kind == PickerColumn::Kind::Flag)
+            return v.toBool() ? 1 : 0;
         return col.kind == PickerColumn::Kind::Text || v.isNull() ? v : QVariant(v.toDouble());
     case SearchRole:
         return m_searchKeys[index.row()];
+    case Qt::ForegroundRole:
+        if (m_inactiveColumn >= 0 && !m_rows[index.row()][m_inactiveColumn].toBool())
+            return QColor(Qt::gray);
+        return {};
     case Qt::TextAlignmentRole:
-        return col.kind == PickerColumn::Kind::Text ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
-                                                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        switch (col.kind) {
+        case PickerColumn::Kind::Text:
+            return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        case PickerColumn::Kind::Flag:
+            return QVariant(Qt::AlignCenter);
+        default:
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        }
     default:
         return {};
     }
@@ -82,10 +95,20 @@ QString PickerTableModel::displayText(const QVariant& value, PickerColumn::Kind 
         return QLocale().toString(value.toDouble(), 'f', 2);
     case PickerColumn::Kind::Number:
         return QLocale().toString(value.toDouble());
+    case PickerColumn::Kind::Flag:
+        return value.toBool() ? QStringLiteral("Da") : QStringLiteral("Ne");
     case PickerColumn::Kind::Text:
         break;
     }
     return value.toString();
+}
+
+int PickerTableModel::rowOfKey(const QVariant& key) const
+{
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (!m_rows[r].isEmpty() && m_rows[r][0].toLongLong() == key.toLongLong())
+            return r;
+    return -1;
 }
 
 } // namespace console

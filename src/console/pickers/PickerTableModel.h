@@ -14,7 +14,7 @@ namespace console {
 // One column of a picker: its title (empty: not shown, e.g. the id the record
 // needs) and how its values are shown.
 struct PickerColumn {
-    enum class Kind { Text, Number, Amount };
+    enum class Kind { Text, Number, Amount, Flag };
     QString title;
     int width = 120;
     Kind kind = Kind::Text;
@@ -40,6 +40,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // Rows whose value in that column is false are shown greyed (a record no
+    // longer in use); -1, the default, greys none.
+    void setInactiveColumn(int column) { m_inactiveColumn = column; }
+    // The row of the record with that value in column 0; -1 when none has it.
+    int rowOfKey(const QVariant& key) const;
+
     const QVector<PickerColumn>& columns() const { return m_columns; }
     const QVector<QVariant>& row(int r) const { return m_rows[r]; }
 
@@ -49,6 +55,7 @@ private:
     QVector<PickerColumn> m_columns;
     QVector<QVector<QVariant>> m_rows;
     QVector<QString> m_searchKeys;
+    int m_inactiveColumn = -1;
 };
 
 } // namespace console

@@ -10,7 +10,7 @@ std::unique_ptr<PickerDialog> ProductPicker::create(db::Connection& connection, 
     PickerSpec spec;
     spec.objectName = QStringLiteral("productPicker");
     spec.title = QStringLiteral("Izbor proizvoda");
-    spec.sql = QStringLiteral("SELECT productid, name, unit, price, tax FROM product");
+    spec.sql = QStringLiteral("SELECT productid, name, unit, price, tax FROM product WHERE active <> 0");
     spec.columns = {{{}, 0, Kind::Number},
                     {QStringLiteral("Naziv"), 260},
                     {QStringLiteral("JM"), 50},

@@ -10,7 +10,7 @@ std::unique_ptr<PickerDialog> WarehousePicker::create(db::Connection& connection
     PickerSpec spec;
     spec.objectName = QStringLiteral("warehousePicker");
     spec.title = QStringLiteral("Izbor magacina");
-    spec.sql = QStringLiteral("SELECT warehouseid, name FROM warehouse");
+    spec.sql = QStringLiteral("SELECT warehouseid, name FROM warehouse WHERE active <> 0");
     spec.columns = {{QStringLiteral("Broj"), 60, Kind::Number}, {QStringLiteral("Naziv"), 260}};
     return std::make_unique<PickerDialog>(connection, spec, parent);
 }

@@ -8,6 +8,7 @@
 #include "module/GlobalConsole.h"
 #include "module/SalesheetCommands.h"
 #include "module/SalesheetConnect.h"
+#include "module/SalesheetProductEditor.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/SalesheetDetailUnit.h"
 #include "ui/SalesheetNavigatorUnit.h"
@@ -76,6 +77,12 @@ bool TSalesheetSnapin::QueryInterface(const QUuid& iid, void** out)
         // One per request: it holds nothing but the form it opens.
         const auto documents = host::makeInterfaced<TSalesheetDocumentViewer>();
         return host::provideInterface<host::IDocumentViewer>(documents.get(), out);
+    }
+    if (iid == host::IID_IProductEditor || iid == host::IID_IRecordUsage) {
+        const auto editor = host::makeInterfaced<TSalesheetProductEditor>();
+        if (iid == host::IID_IProductEditor)
+            return host::provideInterface<host::IProductEditor>(editor.get(), out);
+        return host::provideInterface<host::IRecordUsage>(editor.get(), out);
     }
     return host::TCustomSnapin::QueryInterface(iid, out);
 }
