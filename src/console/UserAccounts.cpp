@@ -152,10 +152,7 @@ UserAccount UserAccounts::signInOsUser()
         return *existing;
     }
     const auto [first, last] = osFullName(name);
-    QVector<UserRight> granted = everyRight();
-    if (hasAdministrator())
-        granted.removeAll(adminRight());
-    return create(name, first.isEmpty() ? name : first, last, {}, granted);
+    return create(name, first.isEmpty() ? name : first, last, {}, everyRight());
 }
 
 std::optional<UserAccount> UserAccounts::authenticate(const QString& username, const QByteArray& password) const

@@ -41,7 +41,7 @@ RegisterStore::Values RegisterStore::load(qint64 id) const
     return v;
 }
 
-void RegisterStore::check(const Values& values, qint64 id) const
+void RegisterStore::check(const Values& values, qint64 id, const Values& stored) const
 {
     for (int i = 0; i < m_spec.fields.size(); ++i) {
         const RegisterField& f = m_spec.fields[i];
@@ -57,7 +57,8 @@ void RegisterStore::check(const Values& values, qint64 id) const
             const QString text = v.toString();
             if (f.size > 0 && text.size() > f.size)
                 throw FieldError(i, db::texts::FieldTooLong.arg(f.label).arg(f.size));
-            if (f.check) {
+            const bool unchanged = i < stored.size() && stored[i].toString().trimmed() == text.trimmed();
+            if (f.check && !unchanged) {
                 const QString refusal = f.check(text.trimmed());
                 if (!refusal.isEmpty())
                     throw FieldError(i, refusal);
@@ -128,7 +129,7 @@ qint64 RegisterStore::insert(const Values& values)
 
 void RegisterStore::update(qint64 id, const Values& values)
 {
-    check(values, id);
+    check(values, id, load(id));
     QStringList sets;
     db::Params params;
     for (int i = 0; i < m_spec.fields.size(); ++i) {

@@ -39,7 +39,9 @@ public:
     Values load(qint64 id) const;
     // Refuses a value the field does not take (FieldError); `id` is the
     // record's own key, excluded from the check for duplicates (0: a new one).
-    void check(const Values& values, qint64 id = 0) const;
+    // A code checked by its field's own rule is checked only where it differs
+    // from `stored`, so that a record written before the rule stays editable.
+    void check(const Values& values, qint64 id = 0, const Values& stored = {}) const;
     // Checks and writes; answers the new record's key.
     qint64 insert(const Values& values);
     void update(qint64 id, const Values& values);

@@ -1,25 +1,38 @@
 #include "console/report/CompanyInfo.h"
 
 #include "db/Connection.h"
-#include "host/TDBIniFile.h"
+
+#include <QSqlQuery>
 
 namespace console {
 
 CompanyInfo CompanyInfo::load(db::Connection* connection)
 {
     CompanyInfo c;
-    if (connection && connection->isConnected()) {
-        const host::TDBIniFile ini(*connection);
-        const QString section = QStringLiteral("Company");
-        c.name = ini.ReadString(section, QStringLiteral("Name"), QString()).trimmed();
-        c.address = ini.ReadString(section, QStringLiteral("Address"), QString()).trimmed();
-        c.city = ini.ReadString(section, QStringLiteral("City"), QString()).trimmed();
-        c.phone = ini.ReadString(section, QStringLiteral("Phone"), QString()).trimmed();
-        c.taxNumber = ini.ReadString(section, QStringLiteral("TaxNumber"), QString()).trimmed();
-    }
-    if (c.name.isEmpty())
-        c.name = QStringLiteral("Naziv firme nije podešen");
+    if (!connection || !connection->isConnected())
+        return c;
+    QSqlQuery q = connection->exec(QStringLiteral("SELECT name, address, zip, city, phone, pib, mb, email, web, bankaccount, logo "
+                                                  "FROM company WHERE companyid = 1"));
+    if (!q.next())
+        return c;
+    auto text = [&q](int column) { return q.value(column).toString().trimmed(); };
+    c.name = text(0);
+    c.address = text(1);
+    c.zip = text(2);
+    c.city = text(3);
+    c.phone = text(4);
+    c.taxNumber = text(5);
+    c.registration = text(6);
+    c.email = text(7);
+    c.web = text(8);
+    c.bankAccount = text(9);
+    c.logo = q.value(10).toByteArray();
     return c;
+}
+
+QString CompanyInfo::zipAndCity() const
+{
+    return (zip + QLatin1Char(' ') + city).trimmed();
 }
 
 } // namespace console

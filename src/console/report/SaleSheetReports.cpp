@@ -69,8 +69,15 @@ QString zipAndCity(const SaleSheetReportTexts& t)
 std::unique_ptr<ReportBlock> letterhead(const CompanyInfo& company, const QString& heading, const QString& reference,
                                         const QString& date)
 {
-    const QString shop = lines({company.address, company.city, labelled(QStringLiteral("Tel"), company.phone),
-                                labelled(QStringLiteral("PIB"), company.taxNumber)});
+    const QString shop = lines({company.address, company.zipAndCity(),
+                                QStringList{labelled(QStringLiteral("PIB"), company.taxNumber),
+                                            labelled(QStringLiteral("MB"), company.registration)}
+                                    .join(QStringLiteral("   "))
+                                    .trimmed(),
+                                QStringList{labelled(QStringLiteral("Tel"), company.phone), company.email, company.web}
+                                    .join(QStringLiteral("   "))
+                                    .trimmed(),
+                                labelled(QStringLiteral("Tekući račun"), company.bankAccount)});
     QString right = QStringLiteral("<p align=\"right\" style=\"font-size:14pt; font-weight:bold;\">%1</p>").arg(esc(heading));
     if (!reference.isEmpty())
         right += QStringLiteral("<p align=\"right\" style=\"font-size:10pt;\">%1</p>").arg(esc(reference));
