@@ -147,13 +147,8 @@ SampleSheet addSampleSheet(ModuleFixture& f)
 
 void writeCompany(db::Connection& c)
 {
-    host::TDBIniFile ini(c);
-    const QString section = QStringLiteral("Company");
-    ini.WriteString(section, QStringLiteral("Name"), QStringLiteral("Staklo Dizajn d.o.o."));
-    ini.WriteString(section, QStringLiteral("Address"), QStringLiteral("Zmaj Jovina 5"));
-    ini.WriteString(section, QStringLiteral("City"), QStringLiteral("21000 Novi Sad"));
-    ini.WriteString(section, QStringLiteral("Phone"), QStringLiteral("021 555-123"));
-    ini.WriteString(section, QStringLiteral("TaxNumber"), QStringLiteral("100200300"));
+    c.execute(QStringLiteral("INSERT INTO company (companyid, name, address, zip, city, phone, pib) VALUES "
+                             "(1, 'Staklo Dizajn d.o.o.', 'Zmaj Jovina 5', '21000', 'Novi Sad', '021 555-123', '100200300')"));
 }
 
 QStringList fieldLayout(const db::DataSet& ds)
@@ -526,7 +521,8 @@ void TestPrint::companyPlaceholder()
                                           QStringLiteral("Zaključnica-otpremnica 1/24"), QStringLiteral("02.01.2024"),
                                           QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("Kupac"), {}, {}, {}, {}, {}, {});
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(QStringLiteral("Naziv firme nije podešen")), qPrintable(text));
+    // Without the company's data nothing stands in for it.
+    QVERIFY2(!text.contains(QStringLiteral("Naziv firme")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Nema stavki.")), qPrintable(text));
     // Empty partner lines print no labels of their own.
     QVERIFY2(!text.contains(QStringLiteral("PIB:")) && !text.contains(QStringLiteral("E-pošta:")), qPrintable(text));
