@@ -182,7 +182,7 @@ void TestImport::refusesBadRows_data()
             << QStringList{QStringLiteral("Red 2: Polje „Poštanski broj“ može imati najviše 20 znakova.")};
         QTest::newRow(qPrintable(b + " unknown column"))
             << b << "partners" << "Naziv;Faks\nA;1\n"
-            << QStringList{QStringLiteral("Red 1: nepoznata kolona „Faks“ (kolone su: Naziv, Adresa, Poštanski broj, Mesto, PIB, Matični broj, E-pošta).")};
+            << QStringList{QStringLiteral("Red 1: nepoznata kolona „Faks“ (kolone su: Naziv, Adresa, Poštanski broj, Mesto, PIB, Matični broj, E-pošta, Telefon, Aktivan).")};
         QTest::newRow(qPrintable(b + " no name column"))
             << b << "products" << "Cena po m²\n10\n"
             << QStringList{QStringLiteral("Red 1: nedostaje obavezna kolona „Naziv“.")};
@@ -415,7 +415,7 @@ void TestImport::commandLine()
     QFile exported(out);
     QVERIFY(exported.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(exported.readAll().mid(3)).section(QLatin1String("\r\n"), 1, 1),
-             QStringLiteral("Čelik, d.o.o.;;;;123;;"));
+             QStringLiteral("Čelik, d.o.o.;;;;123;;;;da"));
     QCOMPARE(console::IoCommand::run(c, QStringLiteral("import"), {QStringLiteral("customers"), good}, outS, errS), 2);
     QVERIFY(!console::IoCommand::handles(QStringLiteral("export"), {QStringLiteral("sheets"), out}));
 }
