@@ -8,6 +8,7 @@
 #include "console/registers/RegisterWindow.h"
 #include "console/registers/UserRegister.h"
 #include "console/report/CompanyInfo.h"
+#include "console/report/PaymentQr.h"
 #include "db/Texts.h"
 #include "host/HostTexts.h"
 #include "module/SalesheetSnapin.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -114,6 +116,7 @@ private slots:
     void userPasswordAndRights();
     void companyDataAndLogo_data() { TestDatabase::addBackends(); }
     void companyDataAndLogo();
+    void paymentQrScansBack();
 };
 
 void TestRegisters::initTestCase()
@@ -619,6 +622,37 @@ void TestRegisters::companyDataAndLogo()
     QVERIFY(CompanyForm::shouldOffer(c));
     CompanyForm::markOffered(c);
     QVERIFY(!CompanyForm::shouldOffer(c));
+}
+
+void TestRegisters::paymentQrScansBack()
+{
+    CompanyInfo company;
+    company.name = QStringLiteral("Staklo Vindra d.o.o.");
+    company.address = QStringLiteral("Bulevar 1");
+    company.zip = QStringLiteral("32000");
+    company.city = QStringLiteral("Čačak");
+    company.bankAccount = QStringLiteral("160-123456-54");
+    const QString payload = PaymentQr::payload(company, 1234.5, QStringLiteral("12/24"));
+    QCOMPARE(payload, QStringLiteral("K:PR|V:01|C:1|R:160000000012345654|N:Staklo Vindra d.o.o.\nBulevar 1, 32000 Čačak|"
+                                     "I:RSD1234,50|SF:221|S:Zaključnica 12/24|RO:0012-24"));
+
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("qr.png"));
+    QVERIFY(PaymentQr::image(payload).save(png));
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    QVERIFY2(!zbarimg.isEmpty(), "zbarimg (Debian's zbar-tools) is needed to read the code back");
+    QProcess zbar;
+    // The bytes as they are: the code says C:1 (UTF-8) itself, where zbar would guess a charset.
+    zbar.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), png});
+    QVERIFY(zbar.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), payload);
+
+    // Nothing to pay, or no account to pay to: no code.
+    QVERIFY(PaymentQr::payload(company, 0, QStringLiteral("12/24")).isEmpty());
+    company.bankAccount = QStringLiteral("160-123456-55");
+    QVERIFY(PaymentQr::payload(company, 10, QStringLiteral("12/24")).isEmpty());
+    company.bankAccount.clear();
+    QVERIFY(PaymentQr::block(company, QStringLiteral("10,00"), QStringLiteral("12/24")) == nullptr);
 }
 
 QTEST_MAIN(TestRegisters)

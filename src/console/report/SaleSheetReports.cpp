@@ -1,5 +1,6 @@
 #include "console/report/SaleSheetReports.h"
 
+#include "console/report/PaymentQr.h"
 #include "console/report/RichTextBlock.h"
 #include "console/report/SignatureBlock.h"
 #include "console/report/TableRowBlock.h"
@@ -228,6 +229,11 @@ ReportPaginator SaleSheetReports::document(const CompanyInfo& company, const Sal
     blocks.back()->keepWithNext = true;
     blocks.push_back(totalsBlock(totals));
     blocks.back()->keepWithNext = true;
+    // With the shop's account set, the customer pays by scanning the code.
+    if (auto qr = PaymentQr::block(company, texts.amountDue, doc.isEmpty() ? QString() : Column(doc, "OtpremnicaName").text(0))) {
+        blocks.push_back(std::move(qr));
+        blocks.back()->keepWithNext = true;
+    }
     blocks.push_back(std::make_unique<SignatureBlock>(
         QVector<SignatureBlock::Line>{{QStringLiteral("Izdao"), issuedBy(doc)}, {QStringLiteral("Primio"), QString()}}));
 
