@@ -11,7 +11,10 @@
 #include <QPointF>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +47,8 @@ private slots:
     void totalsAddUp_data();
     void totalsAddUp();
     void companyPlaceholder();
+    void letterheadLogoAndPaymentCode_data() { TestDatabase::addBackends(); }
+    void letterheadLogoAndPaymentCode();
     void longSheetPaginates();
     void workOrderKeepsItemsWithTheirMaterials();
     void unwritablePdfIsAnError();
@@ -509,6 +514,56 @@ void TestPrint::totalsAddUp()
     const QRegularExpression expected(parts.join(QStringLiteral("\\s+")));
     QVERIFY2(expected.match(text).hasMatch(), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("999.99")), qPrintable(text));
+}
+
+void TestPrint::letterheadLogoAndPaymentCode()
+{
+    QFETCH(QString, backend);
+    ModuleFixture f(backend);
+    QImage logo(300, 100, QImage::Format_RGB32);
+    logo.fill(QColor(200, 0, 0));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(logo.save(&buffer, "PNG"));
+    }
+    f.connection().execute(QStringLiteral("INSERT INTO company (companyid, name, city, bankaccount, logo) VALUES "
+                                          "(1, 'Staklo Dizajn d.o.o.', 'Novi Sad', '160-123456-54', :logo)"),
+                           {{QStringLiteral("logo"), png}});
+    const SampleSheet s = addSampleSheet(f);
+    openSheet(f, s.sheet);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("zakljucnica.pdf"));
+    console::ReportEngine engine(nullptr, &f.connection(), pdf);
+    PrintSaleSheetDocument(*f.dm, engine);
+    QVERIFY2(pdfText(pdf).contains(QStringLiteral("Tekući račun: 160-123456-54")), qPrintable(pdfText(pdf)));
+
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    QVERIFY(render.waitForFinished(60000));
+    const QString page = dir.filePath(QStringLiteral("page.png"));
+    const QImage image(page);
+    QVERIFY(!image.isNull());
+    // The logo at the top left, inside the margins, no wider than its box.
+    int red = 0;
+    for (int x = 0; x < image.width() / 3; ++x) {
+        const QColor c = image.pixelColor(x, image.height() / 12);
+        if (c.red() > 150 && c.green() < 60)
+            ++red;
+    }
+    QVERIFY2(red > 0 && red <= int(40 / 25.4 * 150) + 2, qPrintable(QString::number(red)));
+
+    // The payment code reads back as the bank app reads it: 38.00 due for 12/24.
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    QVERIFY2(!zbarimg.isEmpty(), "zbarimg (Debian's zbar-tools) is needed to read the code back");
+    QProcess zbar;
+    zbar.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), page});
+    QVERIFY(zbar.waitForFinished(60000));
+    const QString code = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+    QCOMPARE(code, QStringLiteral("K:PR|V:01|C:1|R:160000000012345654|N:Staklo Dizajn d.o.o.|I:RSD38,00|SF:221|"
+                                  "S:Zaključnica 12/24|RO:0012-24"));
 }
 
 void TestPrint::companyPlaceholder()

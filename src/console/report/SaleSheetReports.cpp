@@ -1,5 +1,6 @@
 #include "console/report/SaleSheetReports.h"
 
+#include "console/report/LetterheadBlock.h"
 #include "console/report/PaymentQr.h"
 #include "console/report/RichTextBlock.h"
 #include "console/report/SignatureBlock.h"
@@ -60,6 +61,16 @@ QString labelled(const QString& label, const QString& value)
     return label + QStringLiteral(": ") + v;
 }
 
+// The parts that are there, on one line.
+QString joined(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.trimmed().isEmpty())
+            kept << p.trimmed();
+    return kept.join(QStringLiteral(" · "));
+}
+
 QString zipAndCity(const SaleSheetReportTexts& t)
 {
     return (t.partnerZip.trimmed() + QLatin1Char(' ') + t.partnerCity.trimmed()).trimmed();
@@ -71,19 +82,15 @@ std::unique_ptr<ReportBlock> letterhead(const CompanyInfo& company, const QStrin
                                         const QString& date)
 {
     const QString shop = lines({company.address, company.zipAndCity(),
-                                QStringList{labelled(QStringLiteral("PIB"), company.taxNumber),
-                                            labelled(QStringLiteral("MB"), company.registration)}
-                                    .join(QStringLiteral("   "))
-                                    .trimmed(),
-                                QStringList{labelled(QStringLiteral("Tel"), company.phone), company.email, company.web}
-                                    .join(QStringLiteral("   "))
-                                    .trimmed(),
+                                joined({labelled(QStringLiteral("PIB"), company.taxNumber),
+                                        labelled(QStringLiteral("MB"), company.registration)}),
+                                joined({labelled(QStringLiteral("Tel"), company.phone), company.email, company.web}),
                                 labelled(QStringLiteral("Tekući račun"), company.bankAccount)});
     QString right = QStringLiteral("<p align=\"right\" style=\"font-size:14pt; font-weight:bold;\">%1</p>").arg(esc(heading));
     if (!reference.isEmpty())
         right += QStringLiteral("<p align=\"right\" style=\"font-size:10pt;\">%1</p>").arg(esc(reference));
     right += QStringLiteral("<p align=\"right\" style=\"font-size:10pt;\">Datum: %1</p>").arg(esc(date));
-    return std::make_unique<RichTextBlock>(
+    return std::make_unique<LetterheadBlock>(company.logo,
         QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
                        "<td width=\"55%\" valign=\"top\"><p style=\"font-size:13pt; font-weight:bold;\">%1</p>"
                        "<p style=\"font-size:8pt; color:#333333;\">%2</p></td>"
