@@ -113,6 +113,8 @@ private slots:
     void addItem();
     void changeAndDeleteItems_data() { TestDatabase::addBackends(); }
     void changeAndDeleteItems();
+    void itemsOfASheetNotOpen_data();
+    void itemsOfASheetNotOpen();
     void statusCommands_data();
     void statusCommands();
     void show_data() { TestDatabase::addBackends(); }
@@ -340,6 +342,43 @@ void TestSheetCommands::changeAndDeleteItems()
     QVERIFY(item("width").isNull());
     QCOMPARE(subitems(), QStringList{});
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheetitem")).toInt(), 1);
+}
+
+void TestSheetCommands::itemsOfASheetNotOpen_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("command");
+    for (const QString& backend : TestDatabase::backends()) {
+        const QByteArray b = backend.toUtf8();
+        for (const char* status : {"1", "2"})
+            for (const char* command : {"item", "set-item", "delete-item"})
+                QTest::addRow("%s: %s of a sheet in status %s", b.constData(), command, status)
+                    << backend << QString::fromLatin1(status) << QString::fromLatin1(command);
+    }
+}
+
+void TestSheetCommands::itemsOfASheetNotOpen()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, status);
+    QFETCH(QString, command);
+    ModuleFixture f(backend);
+    addConstrainedProduct(f);
+    const qint32 sheetId = f.addSheet(QStringLiteral("5/24"), QDate(2024, 3, 1), status);
+    const QString itemId = QString::number(f.addItem(sheetId, 100, 50, 2, 10, 20));
+    const QStringList before = snapshot(f.connection());
+    QStringList args{command, QStringLiteral("5/24")};
+    if (command == QLatin1String("item"))
+        args << QStringList{"--product", "10", "--width", "100", "--height", "60"};
+    else if (command == QLatin1String("set-item"))
+        args << QStringList{itemId, "--width", "120"};
+    else
+        args << itemId;
+    const Run r = sheet(args);
+    QVERIFY2(r.code == 1, qPrintable(describe(r)));
+    QCOMPARE(r.err, _ERR_SHEET_NOT_OPEN + u'\n');
+    QCOMPARE(snapshot(f.connection()), before);
 }
 
 void TestSheetCommands::statusCommands_data()
