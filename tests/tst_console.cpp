@@ -33,6 +33,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using console::UserAccount;
 using console::UserAccounts;
@@ -221,6 +224,10 @@ private slots:
     void createAndAuthenticate();
     void operatingSystemUser_data() { TestDatabase::addBackends(); }
     void operatingSystemUser();
+    void operatingSystemUserIsNamed_data() { TestDatabase::addBackends(); }
+    void operatingSystemUserIsNamed();
+    void fullNameFromTheUserRecord_data();
+    void fullNameFromTheUserRecord();
     void rightsAreReplaced_data() { TestDatabase::addBackends(); }
     void rightsAreReplaced();
     void signInDialog();
@@ -254,6 +261,11 @@ private slots:
     void executableScreenshot();
     void executableRefusals_data();
     void executableRefusals();
+    void databaseIsNotMadeByMistake_data();
+    void databaseIsNotMadeByMistake();
+    void readOnlyDatabaseServesReads_data() { TestDatabase::addBackends(); }
+    void readOnlyDatabaseServesReads();
+    void embeddedDatabaseIsPrivate();
 };
 
 void TestConsole::initTestCase()
@@ -541,6 +553,65 @@ void TestConsole::rightsAreReplaced()
     QVERIFY_THROWS_EXCEPTION(db::Error, accounts.setRights(9999, {take}));
 }
 
+void TestConsole::operatingSystemUserIsNamed()
+{
+    QFETCH(QString, backend);
+    TestDatabase tdb(backend, true);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    db::Connection& c = tdb.connection();
+    const QString name = UserAccounts::osUserName();
+    const passwd* pw = getpwnam(QFile::encodeName(name).constData());
+    const auto [osFirst, osLast] = UserAccounts::splitFullName(pw && pw->pw_gecos ? QString::fromLocal8Bit(pw->pw_gecos) : QString());
+    const auto issuedBy = [&c](qint32 id) {
+        return c.scalar(QStringLiteral("SELECT CONCAT(firstname, ' ', lastname) FROM user WHERE userid = :id"),
+                        {{QStringLiteral("id"), id}});
+    };
+
+    // First sign-in: the name from the system's record, or the user name; the
+    // lists join first and last name, so neither is left NULL.
+    UserAccounts accounts(c);
+    const UserAccount first = accounts.signInOsUser();
+    QCOMPARE(first.firstName, osFirst.isEmpty() ? name : osFirst);
+    QVERIFY2(!issuedBy(first.id).isNull(), "Izdao would print empty");
+    QCOMPARE(issuedBy(first.id).toString().trimmed(), first.displayName());
+
+    // Stored without a name by an earlier version: the system's name fills it in.
+    c.execute(QStringLiteral("UPDATE user SET firstname = :n, lastname = NULL WHERE userid = :id"),
+              {{QStringLiteral("n"), name}, {QStringLiteral("id"), first.id}});
+    const UserAccount again = accounts.signInOsUser();
+    if (!osFirst.isEmpty()) {
+        QCOMPARE(again.firstName, osFirst);
+        QCOMPARE(issuedBy(first.id).toString().trimmed(), (osFirst + QLatin1Char(' ') + osLast).trimmed());
+    }
+    // A name corrected in the user register is the user's own and stays.
+    c.execute(QStringLiteral("UPDATE user SET firstname = 'Vesna', lastname = 'Marić' WHERE userid = :id"),
+              {{QStringLiteral("id"), first.id}});
+    QCOMPARE(accounts.signInOsUser().displayName(), QStringLiteral("Vesna Marić"));
+    QCOMPARE(issuedBy(first.id).toString(), QStringLiteral("Vesna Marić"));
+}
+
+void TestConsole::fullNameFromTheUserRecord_data()
+{
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("name with office and phones") << "Ana Ilić,Soba 3,011 123,," << "Ana" << "Ilić";
+    QTest::newRow("two first names") << "Ana Marija  Ilić" << "Ana" << "Marija Ilić";
+    QTest::newRow("one word") << "root" << "root" << "";
+    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("commas only") << ",,," << "" << "";
+}
+
+void TestConsole::fullNameFromTheUserRecord()
+{
+    QFETCH(QString, comment);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    const auto [f, l] = UserAccounts::splitFullName(comment);
+    QCOMPARE(f, first);
+    QCOMPARE(l, last);
+}
+
 void TestConsole::signInDialog()
 {
     TestDatabase tdb(QStringLiteral("sqlite"), true);
@@ -745,6 +816,9 @@ void TestConsole::userAddRefused()
     QTemporaryDir home;
     const QString file = home.filePath(QStringLiteral("users.db"));
     const QString url = QStringLiteral("sqlite:") + file;
+    // A command makes no database of its own: the one it refuses to change is made first.
+    if (code != 2)
+        QCOMPARE(runVindra(home, {QStringLiteral("init"), QStringLiteral("--database"), url}).code, 0);
     const Run r = runVindra(home, QStringList{"user", "add", "ana"} + extra + QStringList{"--database", url}, input);
     QVERIFY2(r.code == code, qPrintable(describe(r)));
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
@@ -805,7 +879,19 @@ void TestConsole::demoDataContents()
     QVERIFY(count(c, QStringLiteral("product")) >= 10);
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM product WHERE price IS NULL OR tax IS NULL")).toInt(), 0);
     QCOMPARE(count(c, QStringLiteral("warehouse")), 2);
-    QCOMPARE(count(c, QStringLiteral("salesheetitemconstraint")), 3);
+    // Every product sold on a sheet by the piece has a constraint row, so
+    // that its area counts the pieces.
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheetitem i WHERE NOT EXISTS "
+                                     "(SELECT 1 FROM salesheetitemconstraint k WHERE k.productid = i.productid)"))
+                 .toInt(),
+             0);
+    // Glass sold with its trim and gasket is made of the glass as well: added
+    // from the menu of constrained products, it is billed for all three.
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheetitemmaterial m JOIN product p ON p.productid = m.parentid "
+                                     "WHERE p.name = 'Staklo float 4 mm' AND m.productid = m.parentid AND m.formula = :f"),
+                      {{QStringLiteral("f"), QStringLiteral("{POVRŠINA}")}})
+                 .toInt(),
+             1);
 
     // Together the formulas use every command and every variable.
     QStringList formulas;
@@ -1225,6 +1311,195 @@ void TestConsole::executableRefusals()
     QVERIFY2(r.code == code, qPrintable(describe(r)));
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY2(!r.err.contains(QStringLiteral("tajna")), "a password given in a URL is never echoed");
+}
+
+void TestConsole::databaseIsNotMadeByMistake_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sqlite: missing folder") << "sqlite" << "missing folder" << "Fascikla „";
+    QTest::newRow("sqlite: missing file") << "sqlite" << "missing file" << "ne postoji";
+    QTest::newRow("sqlite: zero-byte file") << "sqlite" << "zero bytes" << "je prazna";
+    QTest::newRow("sqlite: not a database") << "sqlite" << "text" << "nije baza podataka ovog programa";
+    QTest::newRow("sqlite: empty database") << "sqlite" << "empty database" << "je prazna";
+    QTest::newRow("sqlite: tables without a version") << "sqlite" << "foreign" << "nema oznaku verzije";
+    if (!TestDatabase::backends().contains(QStringLiteral("mariadb")))
+        return;
+    QTest::newRow("mariadb: empty database") << "mariadb" << "empty database" << "je prazna";
+    QTest::newRow("mariadb: tables without a version") << "mariadb" << "foreign" << "nema oznaku verzije";
+}
+
+// Only init and the default database's first start make a database: a
+// mistyped path, an empty file or another program's database given to a
+// command is refused with a message, and nothing is made or changed.
+void TestConsole::databaseIsNotMadeByMistake()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir home;
+    TestDatabase tdb(backend);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    QString url = tdb.url();
+    QString file = db::ConnectionUrl::parse(url).path;
+    if (kind == QLatin1String("missing folder")) {
+        file = home.filePath(QStringLiteral("nema/baza.db"));
+    } else if (kind == QLatin1String("missing file")) {
+        file = home.filePath(QStringLiteral("bazaa.db"));
+    } else if (kind == QLatin1String("zero bytes")) {
+        file = home.filePath(QStringLiteral("prazna.db"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("text")) {
+        file = home.filePath(QStringLiteral("beleske.db"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Spisak za nabavku\n");
+    } else if (kind == QLatin1String("foreign")) {
+        tdb.connection().execute(QStringLiteral("CREATE TABLE settings (a INTEGER)"));
+        tdb.connection().execute(QStringLiteral("CREATE TABLE narudzbe (b INTEGER)"));
+    }
+    if (backend == QLatin1String("sqlite"))
+        url = QStringLiteral("sqlite:") + file;
+    const auto snapshot = [&]() -> QByteArray {
+        if (backend == QLatin1String("sqlite")) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+        }
+        QSqlQuery q = tdb.connection().exec(QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES "
+                                                           "WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME"));
+        QByteArray names;
+        while (q.next())
+            names += q.value(0).toString().toUtf8() + ' ';
+        return names;
+    };
+    // SQLite: the file as it stands once the test's own connection let go of it.
+    if (backend == QLatin1String("sqlite"))
+        tdb.connection().disconnect();
+    const QByteArray before = snapshot();
+    const bool existed = QFile::exists(file);
+
+    for (const QStringList& command : {QStringList{"sheets"}, QStringList{"number"}, QStringList{"--screenshot", home.filePath("p.png")}}) {
+        const Run r = runVindra(home, command + QStringList{"--database", url, "--plugins", QStringLiteral(VINDRA_PLUGIN_DIR)});
+        QVERIFY2(r.code == 1, qPrintable(command.join(' ') + QLatin1Char('\n') + describe(r)));
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    }
+    QCOMPARE(QFile::exists(file), existed);
+    QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+    QCOMPARE(snapshot(), before);
+}
+
+// A database that cannot be written serves every read, and a write says why
+// it was refused: on SQLite a read-only file in a read-only folder, on a
+// server an account that may only read.
+void TestConsole::readOnlyDatabaseServesReads()
+{
+    QFETCH(QString, backend);
+    QTemporaryDir home;
+    QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::WriteOther));
+    TestDatabase tdb(backend, true);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    console::DemoData::install(tdb.connection());
+    QString url = tdb.url();
+    QStringList program;
+    QMap<QString, QString> env;
+    QByteArray before;
+    QString file;
+    if (backend == QLatin1String("sqlite")) {
+        // Root writes any file: the program then runs as a user who may not.
+        tdb.connection().disconnect();
+        const QDir folder(home.filePath(QStringLiteral("arhiva")));
+        QVERIFY(QDir().mkpath(folder.path()));
+        file = folder.filePath(QStringLiteral("vindra.db"));
+        QVERIFY(QFile::copy(db::ConnectionUrl::parse(url).path, file));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                         | QFileDevice::ExeOther));
+        url = QStringLiteral("sqlite:") + file;
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+        if (geteuid() == 0)
+            program = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                       QStringLiteral("--clear-groups"), QStringLiteral("--")};
+        env.insert(QStringLiteral("USER"), geteuid() == 0 ? QStringLiteral("nobody") : UserAccounts::osUserName());
+    } else {
+        UserAccounts(tdb.connection()).create(QStringLiteral("vesna"), QStringLiteral("Vesna"), QStringLiteral("Marić"),
+                                              console::PasswordHash::hash("Mrežica 2026"), {});
+        const db::ConnectionUrl server = db::ConnectionUrl::parse(url);
+        const QString account = QStringLiteral("vt_citac_%1").arg(QCoreApplication::applicationPid());
+        tdb.connection().execute(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(account));
+        tdb.connection().execute(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY ''").arg(account));
+        tdb.connection().execute(QStringLiteral("GRANT SELECT ON `%1`.* TO '%2'@'localhost'").arg(server.database, account));
+        db::ConnectionUrl reader = server;
+        reader.user = account;
+        url = reader.toString();
+        env.insert(QStringLiteral("VINDRA_USER"), QStringLiteral("vesna"));
+        env.insert(QStringLiteral("VINDRA_PASSWORD"), QStringLiteral("Mrežica 2026"));
+        env.insert(QStringLiteral("VINDRA_DB_PASSWORD"), QString());
+    }
+    const auto run = [&](const QStringList& args) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove(QStringLiteral("VINDRA_USER"));
+        e.remove(QStringLiteral("VINDRA_PASSWORD"));
+        e.insert(QStringLiteral("HOME"), home.path());
+        e.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("VINDRA_DB_PASSWORD"), qEnvironmentVariable("VINDRA_DB_PASSWORD"));
+        for (auto it = env.cbegin(); it != env.cend(); ++it)
+            e.insert(it.key(), it.value());
+        QProcess p;
+        p.setProcessEnvironment(e);
+        const QStringList all = program + QStringList{QStringLiteral(VINDRA_BIN_DIR "/vindra")} + args
+            + QStringList{QStringLiteral("--database"), url, QStringLiteral("--plugins"), QStringLiteral(VINDRA_PLUGIN_DIR)};
+        p.start(all.first(), all.mid(1));
+        p.waitForFinished(120000);
+        return Run{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                   QString::fromUtf8(p.readAllStandardError())};
+    };
+    const QString yy = QDate::currentDate().toString(QStringLiteral("yy"));
+    const Run list = run({QStringLiteral("sheets")});
+    QVERIFY2(list.code == 0 && list.out.contains(QStringLiteral("001/") + yy), qPrintable(describe(list)));
+    const Run number = run({QStringLiteral("number")});
+    QVERIFY2(number.code == 0 && number.out.trimmed() == QStringLiteral("008/") + yy, qPrintable(describe(number)));
+    const QString pdf = home.filePath(QStringLiteral("z.pdf"));
+    const Run print = run({QStringLiteral("print"), QStringLiteral("001/") + yy, QStringLiteral("--pdf"), pdf});
+    QVERIFY2(print.code == 0 && QFile::exists(pdf), qPrintable(describe(print)));
+
+    const Run write = run({QStringLiteral("sheet"), QStringLiteral("new"), QStringLiteral("--partner"), QStringLiteral("1")});
+    QVERIFY2(write.code == 1, qPrintable(describe(write)));
+    const QString why = backend == QLatin1String("sqlite") ? QStringLiteral("samo za čitanje") : QStringLiteral("nema pravo");
+    QVERIFY2(write.err.contains(why) && write.err.contains(QStringLiteral("izmena nije upisana")), qPrintable(write.err));
+
+    if (backend == QLatin1String("sqlite")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == before);
+        QFile::setPermissions(QFileInfo(file).absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    } else {
+        tdb.connection().execute(QStringLiteral("DROP USER '%1'@'localhost'").arg(db::ConnectionUrl::parse(url).user));
+        QCOMPARE(count(tdb.connection(), QStringLiteral("salesheet")), 7);
+    }
+}
+
+void TestConsole::embeddedDatabaseIsPrivate()
+{
+    QTemporaryDir home;
+    const Run r = runVindra(home, {QStringLiteral("sheets"), QStringLiteral("--plugins"), QStringLiteral(VINDRA_PLUGIN_DIR)});
+    QVERIFY2(r.code == 0, qPrintable(describe(r)));
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    // Every folder the program made, and the file, for their owner alone.
+    for (const char* folder : {"data", "data/Vindra", "data/Vindra/vindra"})
+        QCOMPARE(mode(home.filePath(QString::fromLatin1(folder))), 0700);
+    QCOMPARE(mode(home.filePath(QStringLiteral("data/Vindra/vindra/vindra.db"))), 0600);
 }
 
 QTEST_MAIN(TestConsole)

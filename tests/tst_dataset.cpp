@@ -1,4 +1,5 @@
 #include "db/DataSetModel.h"
+#include "db/EngineText.h"
 #include "db/Query.h"
 #include "db/Schema.h"
 #include "support/BulkSheets.h"
@@ -49,6 +50,12 @@ std::unique_ptr<Query> sheetQuery(Connection& c)
 class TestDataSet : public QObject {
     Q_OBJECT
 private slots:
+    void engineTexts_data();
+    void engineTexts();
+    void refusedAccount_data() { TestDatabase::addBackends(); }
+    void refusedAccount();
+    void lostConnection_data();
+    void lostConnection();
     void urls_data();
     void urls();
 
@@ -859,6 +866,134 @@ void TestDataSet::modelEditsGoThroughPost()
     q->post();
     QCOMPARE(beforePosts, 1);
     QCOMPARE(c.scalar(QStringLiteral("SELECT comment FROM salesheet WHERE salesheetid = 1")).toString(), QStringLiteral("iz tabele"));
+}
+
+void TestDataSet::engineTexts_data()
+{
+    QTest::addColumn<bool>("sqlite");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("lead"); // the Serbian text the message begins with
+    QTest::newRow("sqlite busy") << true << "5" << "database is locked" << "Baza je zauzeta";
+    QTest::newRow("sqlite busy, extended code") << true << "517" << "database is locked" << "Baza je zauzeta";
+    QTest::newRow("sqlite read-only") << true << "8" << "attempt to write a readonly database" << "Datoteka baze je samo za čitanje";
+    QTest::newRow("sqlite read-only, text alone") << true << "" << "attempt to write a readonly database"
+                                                  << "Datoteka baze je samo za čitanje";
+    QTest::newRow("sqlite full disk") << true << "13" << "database or disk is full" << "Disk je pun";
+    QTest::newRow("sqlite not a database") << true << "26" << "file is not a database" << "Datoteka nije baza podataka";
+    QTest::newRow("sqlite unique") << true << "2067" << "UNIQUE constraint failed: user.username" << "Takav zapis već postoji";
+    QTest::newRow("mariadb access denied") << false << "1045" << "Access denied for user 'ana'@'localhost' (using password: YES)"
+                                           << "Server baze je odbio prijavu korisnika „ana“";
+    QTest::newRow("mariadb no rights on the database") << false << "1044" << "Access denied for user 'ana'@'%' to database 'radnja'"
+                                                       << "Nalog na serveru nema pristup bazi „radnja“";
+    QTest::newRow("mariadb command denied") << false << "1142" << "INSERT command denied to user 'ana'@'localhost' for table 'salesheet'"
+                                            << "Nalog na serveru nema pravo na ovu radnju";
+    QTest::newRow("mariadb unknown database") << false << "1049" << "Unknown database 'radnjaa'" << "Baza „radnjaa“ ne postoji";
+    QTest::newRow("mariadb no server") << false << "2002" << "Can't connect to local server through socket '/x.sock' (2)"
+                                       << "Server baze nije dostupan";
+    QTest::newRow("mariadb lock wait") << false << "1205" << "Lock wait timeout exceeded; try restarting transaction"
+                                       << "Iste podatke upravo menja druga radna stanica";
+    QTest::newRow("mariadb duplicate") << false << "1062" << "Duplicate entry '1/24' for key 'salesheet_docname'"
+                                       << "Takav zapis već postoji";
+    QTest::newRow("unknown stays as it is") << false << "1146" << "Table 'radnja.nema' doesn't exist" << "Greška baze: Table";
+}
+
+void TestDataSet::engineTexts()
+{
+    QFETCH(bool, sqlite);
+    QFETCH(QString, code);
+    QFETCH(QString, engine);
+    QFETCH(QString, lead);
+    const QSqlError error(QStringLiteral("driver text"), engine, QSqlError::StatementError, code);
+    const QString message = db::engineMessage(error, sqlite ? db::Dialect::SQLite : db::Dialect::MariaDB);
+    QVERIFY2(message.startsWith(lead), qPrintable(message));
+    // The engine's own words stay, as a detail under the Serbian ones.
+    QVERIFY2(message.contains(engine), qPrintable(message));
+}
+
+// The engine's refusal reaches the user in Serbian, from the real engine.
+void TestDataSet::refusedAccount()
+{
+    QFETCH(QString, backend);
+    TestDatabase tdb(backend);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    if (backend == QLatin1String("sqlite")) {
+        // An SQLite file opened by another that writes it: busy past the timeout.
+        db::Connection& c = tdb.connection();
+        c.execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+        const auto other = tdb.openAnother();
+        other->database().setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1"));
+        other->disconnect();
+        other->connect();
+        db::Connection::Transaction holding(c, true);
+        c.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+        try {
+            other->execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+            QFAIL("a write past a held lock must fail");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Baza je zauzeta")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("database is locked")), qPrintable(e.message()));
+        }
+        return;
+    }
+    db::ConnectionUrl url = db::ConnectionUrl::parse(tdb.url());
+    url.user = QStringLiteral("nepostojeci");
+    db::Connection c(url, QStringLiteral("pogresna"));
+    try {
+        c.connect();
+        QFAIL("an unknown account must be refused");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Server baze je odbio prijavu korisnika „nepostojeci“")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("Access denied")), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(QStringLiteral("pogresna")), "a password is never shown");
+    }
+}
+
+void TestDataSet::lostConnection_data()
+{
+    // Only a server can go away under a connection.
+    QTest::addColumn<bool>("serverBack");
+    if (!TestDatabase::backends().contains(QStringLiteral("mariadb")))
+        return;
+    QTest::newRow("mariadb: re-established") << true;
+    QTest::newRow("mariadb: cannot be reached") << false;
+}
+
+// The message says what happened: re-established when it was, otherwise that
+// the server cannot be reached; in both the action was not done.
+void TestDataSet::lostConnection()
+{
+    QFETCH(bool, serverBack);
+    TestDatabase tdb(QStringLiteral("mariadb"));
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    db::Connection& admin = tdb.connection();
+    const QString account = QStringLiteral("vt_veza_%1").arg(QCoreApplication::applicationPid());
+    admin.execute(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(account));
+    admin.execute(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY ''").arg(account));
+    admin.execute(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'localhost'")
+                      .arg(db::ConnectionUrl::parse(tdb.url()).database, account));
+    db::ConnectionUrl url = db::ConnectionUrl::parse(tdb.url());
+    url.user = account;
+    db::Connection c(url);
+    c.connect();
+    const qint64 session = c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    // Reconnecting fails while the account is gone, as it does while the server is down.
+    if (!serverBack)
+        admin.execute(QStringLiteral("DROP USER '%1'@'localhost'").arg(account));
+    admin.execute(QStringLiteral("KILL %1").arg(session));
+    try {
+        c.scalar(QStringLiteral("SELECT 1"));
+        QFAIL("a statement on a killed session must fail");
+    } catch (const db::ConnectionLost& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Radnja nije izvršena")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("ponovo je uspostavljena")) == serverBack, qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("server nije dostupan")) != serverBack, qPrintable(e.message()));
+    }
+    QCOMPARE(c.isConnected(), serverBack);
+    if (serverBack) {
+        QCOMPARE(c.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+        admin.execute(QStringLiteral("DROP USER '%1'@'localhost'").arg(account));
+    }
 }
 
 QTEST_MAIN(TestDataSet)

@@ -530,7 +530,10 @@ void TestSalesheetDM::numberCommand_data()
     QTest::newRow("other month") << QStringList{"--date", "2024-05-01"} << 0 << "001-05/24\n";
     QTest::newRow("format tried") << QStringList{"--date", "2024-03-15", "--format", "{g}{g}{g}/yy"} << 0 << "003/24\n";
     QTest::newRow("errand default format") << QStringList{"--errand", "--date", "2024-07-01"} << 0 << "002/24\n";
-    QTest::newRow("no counter token") << QStringList{"--date", "2024-03-15", "--format", "yy/mm"} << 0 << "\n";
+    // A format that gives no number is refused, not printed as an empty line.
+    QTest::newRow("no counter token") << QStringList{"--date", "2024-03-15", "--format", "yy/mm"} << 1 << "";
+    QTest::newRow("unknown token") << QStringList{"--format", "{x}"} << 1 << "";
+    QTest::newRow("errand without counter token") << QStringList{"--errand", "--format", "R-yy"} << 1 << "";
     QTest::newRow("bad date") << QStringList{"--date", "15.03.2024"} << 2 << "";
     QTest::newRow("unknown option") << QStringList{"--now"} << 2 << "";
 }
@@ -552,6 +555,8 @@ void TestSalesheetDM::numberCommand()
     e.flush();
     QCOMPARE(printed, out);
     QCOMPARE(errors.isEmpty(), code == 0);
+    if (code == 1)
+        QVERIFY2(errors.contains(QStringLiteral("nema mesto za redni broj")), qPrintable(errors));
     QVERIFY(ItemConstraints.empty());
 }
 

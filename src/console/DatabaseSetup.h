@@ -11,7 +11,7 @@ namespace console {
 
 // Finds and opens the program's database. Without a URL it is the embedded
 // one, an SQLite file in the user's data folder, made, migrated and filled with
-// the demo data on first run. A server's password never comes from the command
+// the demo data on first run; any other database is made by init alone. A server's password never comes from the command
 // line: it is VINDRA_DB_PASSWORD when that is set (also empty), or it is asked for.
 class DatabaseSetup {
 public:
@@ -23,10 +23,15 @@ public:
 
     // The URL to use: the one given, or the embedded one.
     static QString resolve(const QString& url) { return url.isEmpty() ? embeddedUrl() : url; }
-    // Opens the database without changing it; throws db::Error.
+    // Opens a database that is there, without changing it: a missing or empty
+    // SQLite file, or one that is not an SQLite database, is refused; throws db::Error.
     static std::unique_ptr<db::Connection> connect(const QString& url, const PasswordPrompt& prompt);
-    // Opens the database for work: migrated to the current schema, and for the
-    // embedded one with the demo data installed on first run.
+    // Opens the database to make it (init, the embedded one's first start): a
+    // missing SQLite file is made with its folder, both for the owner alone.
+    static std::unique_ptr<db::Connection> create(const QString& url, const PasswordPrompt& prompt);
+    // Opens the database for work: it must be one of this program's (only the
+    // embedded one is made here, on first run), and is migrated to the current
+    // schema; the embedded one gets the demo data on first run.
     static std::unique_ptr<db::Connection> openForWork(const QString& url, const PasswordPrompt& prompt);
 };
 

@@ -98,6 +98,7 @@ const QVector<Product>& products()
         {QStringLiteral("PVC lamela"), 1450, 20, QStringLiteral("m2")},
         {QStringLiteral("Osovina roletne"), 850, 20, QStringLiteral("m")},
         {QStringLiteral("Traka za roletnu"), 60, 20, QStringLiteral("m")},
+        {QStringLiteral("Vodilica roletne"), 420, 20, QStringLiteral("m")},
         {QStringLiteral("Ugaonik"), 35, 20, QStringLiteral("kom")},
     };
     return list;
@@ -106,7 +107,13 @@ const QVector<Product>& products()
 const std::map<QString, Constraint>& constraints()
 {
     static const std::map<QString, Constraint> map = {
+        // Every product sold on a sheet by the piece has a row, so that its
+        // area counts the pieces: glass is billed at a quarter of a square
+        // metre at least, tempered glass at half of one.
         {QStringLiteral("Staklo float 4 mm"), {std::nullopt, std::nullopt, 0.25}},
+        {QStringLiteral("Staklo float 6 mm"), {std::nullopt, std::nullopt, 0.25}},
+        {QStringLiteral("Staklo kaljeno 8 mm"), {std::nullopt, std::nullopt, 0.5}},
+        {QStringLiteral("Ogledalo 4 mm"), {std::nullopt, std::nullopt, 0.25}},
         {QStringLiteral("Roletna PVC"), {60.0, 60.0, 1.0}},
         {QStringLiteral("Komarnik aluminijumski"), {40.0, 40.0, 0.5}},
     };
@@ -122,8 +129,10 @@ double metres(double cm)
 const std::map<QString, QVector<Material>>& materials()
 {
     static const std::map<QString, QVector<Material>> map = {
+        // The glass itself is the first of its materials: its value bills the item.
         {QStringLiteral("Staklo float 4 mm"),
-         {{QStringLiteral("Zaptivna guma"), QStringLiteral("2*({ŠIRINA}+{VISINA})*{KOLICINA}"),
+         {{QStringLiteral("Staklo float 4 mm"), QStringLiteral("{POVRŠINA}"), [](const Inputs& in) { return in.area; }},
+          {QStringLiteral("Zaptivna guma"), QStringLiteral("2*({ŠIRINA}+{VISINA})*{KOLICINA}"),
            [](const Inputs& in) { return 2 * (metres(in.width) + metres(in.height)) * in.quantity; }},
           {QStringLiteral("Lajsna"), QStringLiteral("CUSTOMROUND[2*({ŠIRINA}+{VISINA})*{KOLICINA};0.2]"),
            [](const Inputs& in) {
@@ -135,7 +144,9 @@ const std::map<QString, QVector<Material>>& materials()
           {QStringLiteral("Osovina roletne"), QStringLiteral("RANGES([{ŠIRINA}],[1;1.5;2],[1;1.5;2;2.5])*{KOLICINA}"),
            [](const Inputs& in) { return ranges(metres(in.width), {1, 1.5, 2}, {1, 1.5, 2, 2.5}) * in.quantity; }},
           {QStringLiteral("Traka za roletnu"), QStringLiteral("UPPER[{VISINA}*1.5+0.5]*{KOLICINA}"),
-           [](const Inputs& in) { return std::ceil(metres(in.height) * 1.5 + 0.5) * in.quantity; }}}},
+           [](const Inputs& in) { return std::ceil(metres(in.height) * 1.5 + 0.5) * in.quantity; }},
+          {QStringLiteral("Vodilica roletne"), QStringLiteral("2*{VISINA}*{KOLICINA}"),
+           [](const Inputs& in) { return 2 * metres(in.height) * in.quantity; }}}},
         {QStringLiteral("Komarnik aluminijumski"),
          {{QStringLiteral("Aluminijumski profil"), QStringLiteral("2*({ŠIRINA}+{VISINA})*{KOLICINA}"),
            [](const Inputs& in) { return 2 * (metres(in.width) + metres(in.height)) * in.quantity; }, true,
@@ -174,7 +185,7 @@ QVector<Sheet> sheets()
     const QString braon = QStringLiteral("Braon");
     const QString antracit = QStringLiteral("Antracit");
     return {
-        {24, QStringLiteral("2"), 0, mira, nikola, 20000.0, QStringLiteral("Isporuka na adresu kupca"),
+        {24, QStringLiteral("2"), 0, mira, nikola, 10000.0, QStringLiteral("Isporuka na adresu kupca"),
          {{QStringLiteral("Roletna PVC"), 120, 140, 2, bela, QStringLiteral("Kupatilo i kuhinja")},
           {QStringLiteral("Staklo float 6 mm"), 80, 60, 4, {}, QStringLiteral("Brušene ivice")}}},
         {20, QStringLiteral("2"), 1, nikola, mira, std::nullopt, QStringLiteral("Montaža uključena"),

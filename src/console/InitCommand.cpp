@@ -39,7 +39,7 @@ int InitCommand::run(const QString& databaseUrl, const DatabaseSetup::PasswordPr
         err << "Na ugrađenoj bazi (SQLite) administrator je korisnik operativnog sistema; --admin važi za server.\n";
         return 1;
     }
-    const auto c = DatabaseSetup::connect(databaseUrl, prompt);
+    const auto c = DatabaseSetup::create(databaseUrl, prompt);
     out << "Baza: " << c->url().toString() << '\n';
     const int before = db::Schema::version(*c);
     db::Schema::migrate(*c);

@@ -3,6 +3,7 @@
 #include "console/PasswordHash.h"
 #include "db/Connection.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <pwd.h>
@@ -34,16 +35,20 @@ bool nextExact(QSqlQuery& q, const QString& username)
     return false;
 }
 
-// The person's name from the system's user database, when it has one.
+// The person's name from the system's user record, when it has one.
 std::pair<QString, QString> osFullName(const QString& username)
 {
-    const passwd* pw = getpwuid(getuid());
-    if (!pw || QString::fromLocal8Bit(pw->pw_name) != username || !pw->pw_gecos)
+    const passwd* pw = getpwnam(QFile::encodeName(username).constData());
+    if (!pw || !pw->pw_gecos)
         return {};
-    const QString full = QString::fromLocal8Bit(pw->pw_gecos).section(QLatin1Char(','), 0, 0).simplified();
-    if (full.isEmpty())
-        return {};
-    return {full.section(QLatin1Char(' '), 0, 0), full.section(QLatin1Char(' '), 1)};
+    return UserAccounts::splitFullName(QString::fromLocal8Bit(pw->pw_gecos));
+}
+
+// What the program stored for someone whose name it did not know: nothing,
+// or the user name in place of the first name.
+bool hasNoName(const UserAccount& a)
+{
+    return a.lastName.trimmed().isEmpty() && (a.firstName.trimmed().isEmpty() || a.firstName == a.username);
 }
 
 // A hash of nothing anyone knows, checked when the user does not exist, so that
@@ -74,6 +79,17 @@ std::optional<UserRight> UserRight::parse(const QString& text)
 QString UserRight::toString() const
 {
     return moduleCode + QLatin1Char(':') + operation;
+}
+
+std::pair<QString, QString> UserAccounts::splitFullName(const QString& comment)
+{
+    // The comment field holds the full name first, then office and telephones after commas.
+    const QString full = comment.section(QLatin1Char(','), 0, 0).simplified();
+    if (full.isEmpty())
+        return {};
+    const QString last = full.section(QLatin1Char(' '), 1);
+    // Empty, never null: a NULL last name empties the lists' "first last".
+    return {full.section(QLatin1Char(' '), 0, 0), last.isNull() ? QStringLiteral("") : last};
 }
 
 UserAccounts::UserAccounts(db::Connection& connection) : m_conn(connection) {}
@@ -118,8 +134,9 @@ UserAccount UserAccounts::insertUser(const QString& username, const QString& fir
     QSqlQuery q = m_conn.exec(
         QStringLiteral("INSERT INTO user (username, firstname, lastname, passwordhash) VALUES (:name, :first, :last, :hash)"),
         {{QStringLiteral("name"), username},
-         {QStringLiteral("first"), firstName},
-         {QStringLiteral("last"), lastName},
+         // Never NULL: the lists join first and last name, and one NULL empties the whole.
+         {QStringLiteral("first"), firstName.isNull() ? QStringLiteral("") : firstName},
+         {QStringLiteral("last"), lastName.isNull() ? QStringLiteral("") : lastName},
          {QStringLiteral("hash"), passwordHash.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(passwordHash))}});
     UserAccount account{db::toInt32(q.lastInsertId(), QStringLiteral("userid")), username, firstName, lastName};
     insertRights(account.id, rights);
@@ -141,17 +158,30 @@ void UserAccounts::insertRights(qint32 userId, const QVector<UserRight>& rights)
 UserAccount UserAccounts::signInOsUser()
 {
     const QString name = osUserName();
+    const auto [first, last] = osFullName(name);
     if (auto existing = find(name)) {
+        // The system's name fills in one that was never stored; a name on
+        // record, corrected in the user register perhaps, stays. A database
+        // that cannot be written is only read.
+        if (!first.isEmpty() && hasNoName(*existing) && !m_conn.isReadOnly()) {
+            m_conn.execute(QStringLiteral("UPDATE user SET firstname = :first, lastname = :last WHERE userid = :id"),
+                           {{QStringLiteral("first"), first}, {QStringLiteral("last"), last}, {QStringLiteral("id"), existing->id}});
+            existing->firstName = first;
+            existing->lastName = last;
+        }
         // A database made before there were administrators: the one who works
         // on it becomes the first.
-        if (!hasAdministrator()) {
+        if (!m_conn.isReadOnly() && !hasAdministrator()) {
             QVector<UserRight> held = rights(existing->id);
             held << adminRight();
             setRights(existing->id, held);
         }
         return *existing;
     }
-    const auto [first, last] = osFullName(name);
+    // A database that cannot be written is read by a user it does not
+    // know, stored nowhere; any write then says that the file is read-only.
+    if (m_conn.isReadOnly())
+        return UserAccount{0, name, first.isEmpty() ? name : first, last};
     return create(name, first.isEmpty() ? name : first, last, {}, everyRight());
 }
 

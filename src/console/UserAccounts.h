@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 #include <optional>
+#include <utility>
 
 namespace db {
 class Connection;
@@ -45,7 +46,9 @@ public:
     UserAccount create(const QString& username, const QString& firstName, const QString& lastName,
                        const QByteArray& passwordHash, const QVector<UserRight>& rights);
     // The operating-system user on the embedded database, created with every
-    // right the first time; an existing user's rights are left as they are.
+    // right the first time, named from the system's user record; an existing
+    // user's rights are left as they are, and a name is filled in only where
+    // none was stored.
     UserAccount signInOsUser();
     // The user when the password matches the stored hash. A wrong password, an
     // unknown name and a user without a password all answer nullopt alike, and
@@ -73,6 +76,9 @@ public:
     static QString rightCaption(const UserRight& right);
     // The signed-in user of the operating system ($USER).
     static QString osUserName();
+    // First and last name from the comment field of a system user record
+    // ("Ana Marija Ilić,Soba 3,,"): the first word, and the rest.
+    static std::pair<QString, QString> splitFullName(const QString& comment);
 
 private:
     qint64 countAdministrators(bool lock) const;

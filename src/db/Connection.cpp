@@ -1,11 +1,13 @@
 #include "db/Connection.h"
 
+#include "db/EngineText.h"
 #include "db/Texts.h"
 
 #include <QAtomicInt>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -344,19 +346,50 @@ void Connection::connect()
         return;
     if (!m_db.open()) {
         // The driver's text names host and user, never the password.
-        const QString why = m_db.lastError().text();
-        throw Error(QStringLiteral("Veza sa bazom %1 nije uspela: %2").arg(m_url.toString(), why));
+        throw Error(QStringLiteral("Veza sa bazom %1 nije uspela. %2").arg(m_url.toString(), engineMessage(m_db.lastError(), m_url.dialect)));
     }
     m_transactionDepth = 0;
     if (m_url.dialect == Dialect::SQLite) {
         registerSqliteFunctions();
+        if (isReadOnly() && !sqliteReadable())
+            reopenAsItStands();
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-        exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // Choosing the journal writes the file; a file that cannot be written
+        // keeps the one it has and still serves every read.
+        if (!isReadOnly())
+            exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     } else {
         exec(QStringLiteral("SET NAMES utf8mb4"));
         exec(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'"));
     }
+}
+
+bool Connection::sqliteReadable()
+{
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && q.next();
+}
+
+void Connection::reopenAsItStands()
+{
+    // A WAL database in a folder that cannot be written has nowhere to keep
+    // the index of its journal: read the file as it stands, which nobody here
+    // can change anyway.
+    m_db.close();
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    m_db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(m_url.path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                         + QStringLiteral("?immutable=1"));
+    if (!m_db.open())
+        throw Error(QStringLiteral("Veza sa bazom %1 nije uspela. %2").arg(m_url.toString(), engineMessage(m_db.lastError(), m_url.dialect)));
+    registerSqliteFunctions();
+}
+
+bool Connection::isReadOnly()
+{
+    if (m_url.dialect != Dialect::SQLite)
+        return false;
+    return sqlite3_db_readonly(static_cast<sqlite3*>(nativeHandle()), "main") == 1;
 }
 
 void Connection::disconnect()
@@ -395,18 +428,21 @@ void Connection::fail(const QSqlError& error, const QString& sql)
         m_transactionDepth = 0;
         try {
             connect();
-        } catch (const Error&) {
+        } catch (const Error& e) {
+            throw ConnectionLost(QStringLiteral("Veza sa serverom baze je prekinuta i ne može ponovo da se uspostavi: "
+                                                "server nije dostupan. Radnja nije izvršena.\n%1")
+                                     .arg(e.message()));
         }
-        throw ConnectionLost(QStringLiteral("Veza sa serverom baze je bila prekinuta i ponovo je uspostavljena. Ponovite radnju."));
+        throw ConnectionLost(QStringLiteral("Veza sa serverom baze je bila prekinuta i ponovo je uspostavljena. "
+                                            "Radnja nije izvršena; ponovite je."));
     }
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    Q_UNUSED(sql);
     if (isDuplicate(error))
-        throw DuplicateKey(text);
+        throw DuplicateKey(engineMessage(error, m_url.dialect));
     // The engine's own words ("database is locked") mean nothing to a clerk.
     if (isConflict(error, m_url.dialect))
-        throw Conflict(texts::Conflict);
-    Q_UNUSED(sql);
-    throw Error(QStringLiteral("Greška baze: %1").arg(text));
+        throw Conflict(texts::Conflict + QStringLiteral("\n(Poruka baze: %1)").arg(error.databaseText().trimmed()));
+    throw Error(engineMessage(error, m_url.dialect));
 }
 
 void Connection::countStatement()

@@ -66,6 +66,9 @@ public:
     bool isConnected() const;
     void connect();   // opens (again) if closed; throws db::Error
     void disconnect();
+    // An SQLite file that this process cannot write (it is then opened for
+    // reading); a server decides per statement, so never there.
+    bool isReadOnly();
 
     // Runs one statement. `:name` placeholders outside quoted literals are bound
     // from params by name. The returned query is positioned before the first row.
@@ -180,6 +183,10 @@ public:
 private:
     friend class Transaction;
     void registerSqliteFunctions();
+    // Whether a first read succeeds on a freshly opened SQLite file.
+    bool sqliteReadable();
+    // Opens the SQLite file again for reading only, as it stands on disk.
+    void reopenAsItStands();
     // Forgets every pending read: the connection closes under them.
     void dropPendingReads();
 

@@ -136,9 +136,30 @@ QString dialectText(const char* text, Dialect d)
 
 } // namespace
 
+int Schema::tableCount(Connection& c, const QString& only)
+{
+    QString sql = c.dialect() == Dialect::SQLite
+        ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")
+        : QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
+    if (only.isEmpty())
+        return c.scalar(sql).toInt();
+    sql += c.dialect() == Dialect::SQLite ? QStringLiteral(" AND name = :name") : QStringLiteral(" AND TABLE_NAME = :name");
+    return c.scalar(sql, {{QStringLiteral("name"), only}}).toInt();
+}
+
+Schema::State Schema::state(Connection& c)
+{
+    if (tableCount(c, QStringLiteral("schema_version")) > 0)
+        return State::Ours;
+    return tableCount(c) == 0 ? State::Empty : State::Foreign;
+}
+
 int Schema::version(Connection& c)
 {
-    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
+    // Only read: asking must not change a database, or one that cannot be
+    // written could not even be asked.
+    if (tableCount(c, QStringLiteral("schema_version")) == 0)
+        return 0;
     const QVariant v = c.scalar(QStringLiteral("SELECT MAX(version) FROM schema_version"));
     return v.isNull() ? 0 : v.toInt();
 }
@@ -150,6 +171,9 @@ int Schema::latestVersion()
 
 void Schema::migrate(Connection& c)
 {
+    const State before = state(c);
+    if (before == State::Foreign)
+        throw Error(notOursText());
     const int have = version(c);
     if (have > latestVersion())
         throw Error(QStringLiteral("Baza je verzije %1, a program zna samo do verzije %2. Potreban je noviji program.")
@@ -160,11 +184,18 @@ void Schema::migrate(Connection& c)
         // MariaDB commits DDL on its own; the version row is written last, so a
         // step that failed half-way is visible as the version before it.
         Connection::Transaction t(c, true);
+        if (before == State::Empty && s.version == steps[0].version)
+            c.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"));
         for (auto stmt = s.begin; stmt != s.end; ++stmt)
             c.exec(dialectText(*stmt, c.dialect()));
         c.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(s.version));
         t.commit();
     }
+}
+
+QString Schema::notOursText()
+{
+    return QStringLiteral("Ovo nije baza ovog programa: ima tabele, a nema oznaku verzije šeme. Ništa nije promenjeno.");
 }
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "data/NumberCommand.h"
 
+#include "data/NumberFormat.h"
 #include "data/SalesheetDMUnit.h"
 
 #include <QTextStream>
@@ -49,8 +50,15 @@ int runNumberCommand(const QStringList& args, QTextStream& out, QTextStream& err
         return 1;
     }
     OptionsScope options(*SalesheetDM);
+    QString& used = errand ? SalesheetDM->ErrNumFormat : SalesheetDM->DocNumFormat;
     if (formatGiven)
-        (errand ? SalesheetDM->ErrNumFormat : SalesheetDM->DocNumFormat) = format;
+        used = format;
+    // A format without a counter position gives no number at all: say so
+    // rather than print an empty one.
+    if (CounterLetter(used).isNull()) {
+        err << "Format broja „" << used << "“ nema mesto za redni broj: dodajte {g}, {m} ili {d} (na primer {g}{g}{g}/yy).\n";
+        return 1;
+    }
     out << (errand ? SalesheetDM->GetErrandNum(QStringLiteral("R"), date) : SalesheetDM->GetDocNum(date)) << '\n';
     return 0;
 }
