@@ -918,7 +918,7 @@ void TestDataSet::refusedAccount()
     TestDatabase tdb(backend);
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
     if (backend == QLatin1String("sqlite")) {
-        // An SQLite file opened by another that writes it: busy past the timeout.
+        // An SQLite file that another connection is writing: busy past the timeout.
         db::Connection& c = tdb.connection();
         c.execute(QStringLiteral("CREATE TABLE t (a INTEGER)"));
         const auto other = tdb.openAnother();
@@ -932,7 +932,6 @@ void TestDataSet::refusedAccount()
             QFAIL("a write past a held lock must fail");
         } catch (const db::Error& e) {
             QVERIFY2(e.message().startsWith(QStringLiteral("Baza je zauzeta")), qPrintable(e.message()));
-            QVERIFY2(e.message().contains(QStringLiteral("database is locked")), qPrintable(e.message()));
         }
         return;
     }

@@ -161,6 +161,7 @@ int Application::runWindow()
 {
     const bool screenshot = !m_cl.screenshot.isEmpty();
     const db::ConnectionUrl url = db::ConnectionUrl::parse(DatabaseSetup::resolve(m_cl.databaseUrl));
+    DatabaseSetup::checkBeforeOpening(m_cl.databaseUrl);
     // Held until the window is gone: a restore waits for it.
     const auto inUse = BackupActions::holdForWindow(url);
     auto connection = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordInWindow);

@@ -108,6 +108,17 @@ QString DatabaseSetup::embeddedUrl()
     return QStringLiteral("sqlite:") + embeddedPath();
 }
 
+void DatabaseSetup::checkBeforeOpening(const QString& urlText)
+{
+    const db::ConnectionUrl url = db::ConnectionUrl::parse(resolve(urlText));
+    if (url.dialect != db::Dialect::SQLite)
+        return;
+    if (urlText.isEmpty())
+        makeFolder(QFileInfo(url.path).absolutePath());
+    else
+        checkSqliteFile(url, false);
+}
+
 std::unique_ptr<db::Connection> DatabaseSetup::connect(const QString& urlText, const PasswordPrompt& prompt)
 {
     const db::ConnectionUrl url = db::ConnectionUrl::parse(resolve(urlText));

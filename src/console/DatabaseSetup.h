@@ -23,6 +23,10 @@ public:
 
     // The URL to use: the one given, or the embedded one.
     static QString resolve(const QString& url) { return url.isEmpty() ? embeddedUrl() : url; }
+    // What connect refuses, refused before anything is made beside the
+    // database (a lock file); the embedded database's folder is made here,
+    // for its owner alone.
+    static void checkBeforeOpening(const QString& url);
     // Opens a database that is there, without changing it: a missing or empty
     // SQLite file, or one that is not an SQLite database, is refused; throws db::Error.
     static std::unique_ptr<db::Connection> connect(const QString& url, const PasswordPrompt& prompt);

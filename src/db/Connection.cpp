@@ -441,7 +441,7 @@ void Connection::fail(const QSqlError& error, const QString& sql)
         throw DuplicateKey(engineMessage(error, m_url.dialect));
     // The engine's own words ("database is locked") mean nothing to a clerk.
     if (isConflict(error, m_url.dialect))
-        throw Conflict(texts::Conflict + QStringLiteral("\n(Poruka baze: %1)").arg(error.databaseText().trimmed()));
+        throw Conflict(texts::Conflict);
     throw Error(engineMessage(error, m_url.dialect));
 }
 
