@@ -100,6 +100,17 @@ const char* const v3[] = {
     "AND n.value <> 'Naziv firme d.o.o.'",
 };
 
+// What a work order was made of, so that it prints again as it was made: each
+// line's item on the sheet, and the measures, colour, note and unit it had.
+const char* const v7[] = {
+    "ALTER TABLE erranditem ADD COLUMN sourceitemid BIGINT",
+    "ALTER TABLE erranditem ADD COLUMN width DOUBLE",
+    "ALTER TABLE erranditem ADD COLUMN height DOUBLE",
+    "ALTER TABLE erranditem ADD COLUMN color VARCHAR(20)",
+    "ALTER TABLE erranditem ADD COLUMN description VARCHAR(255)",
+    "ALTER TABLE erranditem ADD COLUMN unit VARCHAR(10)",
+};
+
 // Each step brings the database from the version before it to its own. Steps
 // are applied in ascending order; a version number need not follow the last
 // one directly.
@@ -119,6 +130,7 @@ const Step steps[] = {
     step(1, v1),
     step(2, v2),
     step(3, v3),
+    step(7, v7),
 };
 
 QString dialectText(const char* text, Dialect d)

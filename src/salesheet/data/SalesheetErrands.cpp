@@ -1,5 +1,6 @@
 #include "data/NumberFormat.h"
 #include "data/SalesheetDMUnit.h"
+#include "data/SalesheetErrandList.h"
 #include "host/HostTexts.h"
 #include "host/MessageBox.h"
 #include "host/Services.h"
@@ -121,6 +122,7 @@ void TSalesheetDM::WriteErrand(const host::TUserDesc& user)
     };
     writeLines(*SaleSheetDocumentItemCDS, QStringLiteral("o"));
     writeLines(*SaleSheetWorkErrandCDS, QStringLiteral("i"));
+    RecordErrandSources(c, errandId, *SaleSheetDocumentItemCDS, *SaleSheetWorkErrandCDS);
 
     // The key of the link refuses a second work order for one sheet, however
     // it was asked for; that is no collision to try again.

@@ -9,6 +9,7 @@
 #include "data/PrintCommand.h"
 #include "pricing/FormulaCommand.h"
 #include "resources/SalesheetResourceString.h"
+#include "ui/SheetExportCommand.h"
 #include "ui/SheetsCommand.h"
 
 #include <QTextStream>
@@ -24,6 +25,7 @@ struct Command {
 
 // One line per command; the order is the order Commands() lists them in.
 constexpr Command commandTable[] = {
+    {QLatin1String("export"), runExportCommand},
     {QLatin1String("formula"), runFormulaCommand},
     {QLatin1String("number"), runNumberCommand},
     {QLatin1String("print"), runPrintCommand},

@@ -8,9 +8,12 @@
 #include "ui/SalesheetColorPresetUnit.h"
 #include "ui/SalesheetConstraintUnit.h"
 #include "ui/SalesheetDetailUnit.h"
+#include "ui/SalesheetErrandListUnit.h"
+#include "data/SheetExport.h"
 #include "ui/SalesheetOptionsUnit.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -154,6 +157,10 @@ TSalesheetViewerForm::TSalesheetViewerForm(QWidget* owner) : host::TCustomViewer
                                         &TSalesheetViewerForm::SalesheetOptionsActionExecute);
     SalesheetColorsAction = makeAction("SalesheetColorsAction", _SALESHEET_COLORS, 4, {},
                                        &TSalesheetViewerForm::SalesheetColorsActionExecute);
+    SalesheetErrandsAction = makeAction("SalesheetErrandsAction", QStringLiteral("Radni nalozi..."), -1, {},
+                                        &TSalesheetViewerForm::SalesheetErrandsActionExecute);
+    SalesheetExportAction = makeAction("SalesheetExportAction", QStringLiteral("Izvoz..."), -1, {},
+                                       &TSalesheetViewerForm::SalesheetExportActionExecute);
 
     ActionTB->setIconSize(QSize(16, 16));
     ActionTB->addAction(SalesheetAdd);
@@ -273,5 +280,28 @@ void TSalesheetViewerForm::SalesheetColorsActionExecute()
     guarded([this] {
         TSalesheetColorDlg dialog(this);
         dialog.exec();
+    });
+}
+
+void TSalesheetViewerForm::SalesheetErrandsActionExecute()
+{
+    guarded([this] {
+        TErrandListFrm dialog(this);
+        dialog.exec();
+    });
+}
+
+void TSalesheetViewerForm::SalesheetExportActionExecute()
+{
+    guarded([this] {
+        if (!sheets().isActive())
+            return;
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Izvoz zaključnica"),
+                                                          QStringLiteral("zakljucnice.csv"),
+                                                          QStringLiteral("CSV datoteke (*.csv)"));
+        if (path.isEmpty())
+            return;
+        const int n = WriteSheetExport(sheets(), path);
+        host::ShowInfo(QStringLiteral("Izvezeno je %1 zaključnica u datoteku\n%2").arg(n).arg(path));
     });
 }

@@ -16,6 +16,8 @@ public:
     QAction* SalesheetConstraints;
     QAction* SalesheetOptionsAction;
     QAction* SalesheetColorsAction;
+    QAction* SalesheetErrandsAction;
+    QAction* SalesheetExportAction;
 
 protected:
     // A double-click anywhere but on the title row edits the current sheet.
@@ -28,6 +30,9 @@ protected:
     virtual void SalesheetConstraintsExecute();
     virtual void SalesheetOptionsActionExecute();
     virtual void SalesheetColorsActionExecute();
+    virtual void SalesheetErrandsActionExecute();
+    // Writes the sheets the list shows to a CSV file the user names.
+    virtual void SalesheetExportActionExecute();
 
 private:
     QAction* makeAction(const char* name, const QString& caption, int image, const QList<QKeySequence>& shortcuts,
