@@ -165,6 +165,9 @@ void TestViewer::columnsActionsToolBarAndMenu()
         QCOMPARE(e.action->shortcuts(), e.shortcuts);
         listed << e.action;
     }
+    listed << v.SalesheetErrandsAction << v.SalesheetExportAction;
+    QCOMPARE(v.SalesheetErrandsAction->text(), QStringLiteral("Radni nalozi..."));
+    QCOMPARE(v.SalesheetExportAction->text(), QStringLiteral("Izvoz u CSV..."));
     QCOMPARE(v.ActionList->actions(), listed);
 
     QList<QAction*> bar = v.ActionTB->actions();

@@ -163,6 +163,7 @@ void TErrandListFrm::Reload()
     } catch (const db::Error& e) {
         host::ShowError(e.message());
     }
+    ErrandDBG->sortByColumn(DateColumn, Qt::DescendingOrder);
     ErrandDBG->resizeColumnsToContents();
     if (m_filter->rowCount() > 0)
         ErrandDBG->setCurrentIndex(m_filter->index(0, 0));

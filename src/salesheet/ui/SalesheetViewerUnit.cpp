@@ -159,7 +159,7 @@ TSalesheetViewerForm::TSalesheetViewerForm(QWidget* owner) : host::TCustomViewer
                                        &TSalesheetViewerForm::SalesheetColorsActionExecute);
     SalesheetErrandsAction = makeAction("SalesheetErrandsAction", QStringLiteral("Radni nalozi..."), -1, {},
                                         &TSalesheetViewerForm::SalesheetErrandsActionExecute);
-    SalesheetExportAction = makeAction("SalesheetExportAction", QStringLiteral("Izvoz..."), -1, {},
+    SalesheetExportAction = makeAction("SalesheetExportAction", QStringLiteral("Izvoz u CSV..."), -1, {},
                                        &TSalesheetViewerForm::SalesheetExportActionExecute);
 
     ActionTB->setIconSize(QSize(16, 16));
