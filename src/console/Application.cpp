@@ -13,6 +13,7 @@
 #include "console/backup/BackupCommand.h"
 #include "console/help/HelpKeyFilter.h"
 #include "console/io/IoCommand.h"
+#include "console/io/RegisterFileActions.h"
 #include "db/Schema.h"
 #include "host/CommandProvider.h"
 #include "host/DocumentViewer.h"
@@ -194,6 +195,8 @@ int Application::runWindow()
         } else {
             BackupActions backups(url);
             backups.addTo(window.fileMenu(), &window);
+            RegisterFileActions registerFiles(*console->connection());
+            registerFiles.addTo(window.fileMenu(), &window);
             window.setSchemaVersion(db::Schema::version(*console->connection()));
             HelpKeyFilter f1;
             qApp->installEventFilter(&f1);
