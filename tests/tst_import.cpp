@@ -170,7 +170,7 @@ void TestImport::refusesBadRows_data()
     QTest::addColumn<QStringList>("problems");
     for (const QString& b : TestDatabase::backends()) {
         QTest::newRow(qPrintable(b + " one bad row"))
-            << b << "products" << "Naziv;Cena po m²;Poreska stopa (%)\nStaklo 4 mm;1.200,50;20\nOgledalo;dvadeset;20\nKaljeno;30;20\n"
+            << b << "products" << "Naziv;Cena po m²;PDV %\nStaklo 4 mm;1.200,50;20\nOgledalo;dvadeset;20\nKaljeno;30;20\n"
             << QStringList{QStringLiteral("Red 3: „Cena po m²“ nije broj: dvadeset.")};
         QTest::newRow(qPrintable(b + " every bad row"))
             << b << "partners" << "Naziv;PIB;E-pošta\n;101;a@b.rs\nStaklorez;102;nije adresa\nDrugi;102;\n"
@@ -182,7 +182,7 @@ void TestImport::refusesBadRows_data()
             << QStringList{QStringLiteral("Red 2: Polje „Poštanski broj“ može imati najviše 20 znakova.")};
         QTest::newRow(qPrintable(b + " unknown column"))
             << b << "partners" << "Naziv;Faks\nA;1\n"
-            << QStringList{QStringLiteral("Red 1: nepoznata kolona „Faks“ (kolone su: Naziv, Adresa, Poštanski broj, Mesto, PIB, Matični broj, E-pošta, Telefon, Aktivan).")};
+            << QStringList{QStringLiteral("Red 1: nepoznata kolona „Faks“ (kolone su: Naziv, Adresa, Poštanski broj, Mesto, PIB, MB, E-pošta, Telefon, Kontakt osoba, Napomena, Aktivan).")};
         QTest::newRow(qPrintable(b + " no name column"))
             << b << "products" << "Cena po m²\n10\n"
             << QStringList{QStringLiteral("Red 1: nedostaje obavezna kolona „Naziv“.")};
@@ -190,8 +190,8 @@ void TestImport::refusesBadRows_data()
             << b << "products" << "Naziv;Cena po m²\nA\n"
             << QStringList{QStringLiteral("Red 2: red ima 1 polja, a zaglavlje 2.")};
         QTest::newRow(qPrintable(b + " tax out of range"))
-            << b << "products" << "Naziv;Poreska stopa (%)\nA;120\n"
-            << QStringList{QStringLiteral("Red 2: „Poreska stopa (%)“ mora biti između 0 i 100: 120.")};
+            << b << "products" << "Naziv;PDV %\nA;120\n"
+            << QStringList{QStringLiteral("Red 2: „PDV %“ mora biti između 0 i 100: 120.")};
         QTest::newRow(qPrintable(b + " ambiguous record"))
             << b << "partners" << "Naziv;PIB\nDupli;555\n"
             << QStringList{QStringLiteral("Red 2: u bazi ima 2 zapisa sa vrednošću „555“ u polju „PIB“; ne zna se koji da se menja.")};
@@ -269,7 +269,7 @@ void TestImport::importsGoodFile()
     // Products: a decimal comma or point as the file has them.
     const QString products = withDelimiter(
         // "m2": Windows-1250 has no "²", and a spreadsheet writes the plain digit.
-        QStringLiteral("Naziv;Cena po m2;Poreska stopa (%);Jedinica mere\nStaklo „float“ 4 mm;1.234,5;20;kom\nOgledalo;99.9;10;kom\n"),
+        QStringLiteral("Naziv;Cena po m2;PDV %;Jedinica mere\nStaklo „float“ 4 mm;1.234,5;20;kom\nOgledalo;99.9;10;kom\n"),
         delimiter);
     RegisterImport productImport(c, RegisterTable::products());
     productImport.apply(encoded(products, encoding));
@@ -415,7 +415,7 @@ void TestImport::commandLine()
     QFile exported(out);
     QVERIFY(exported.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(exported.readAll().mid(3)).section(QLatin1String("\r\n"), 1, 1),
-             QStringLiteral("Čelik, d.o.o.;;;;123;;;;da"));
+             QStringLiteral("Čelik, d.o.o.;;;;123;;;;;;da"));
     QCOMPARE(console::IoCommand::run(c, QStringLiteral("import"), {QStringLiteral("customers"), good}, outS, errS), 2);
     QVERIFY(!console::IoCommand::handles(QStringLiteral("export"), {QStringLiteral("sheets"), out}));
 }

@@ -23,9 +23,11 @@ const RegisterTable& RegisterTable::partners()
             {QStringLiteral("zip"), QStringLiteral("Poštanski broj")},
             {QStringLiteral("city"), QStringLiteral("Mesto")},
             {QStringLiteral("code"), QStringLiteral("PIB")},
-            {QStringLiteral("number"), QStringLiteral("Matični broj")},
+            {QStringLiteral("number"), QStringLiteral("MB")},
             {QStringLiteral("email"), QStringLiteral("E-pošta"), Kind::Text, false, 0, 0, true},
             {QStringLiteral("phone"), QStringLiteral("Telefon")},
+            {QStringLiteral("contact"), QStringLiteral("Kontakt osoba")},
+            {QStringLiteral("note"), QStringLiteral("Napomena")},
             {QStringLiteral("active"), QStringLiteral("Aktivan"), Kind::Flag},
         },
     };
@@ -44,7 +46,7 @@ const RegisterTable& RegisterTable::products()
             {QStringLiteral("name"), QStringLiteral("Naziv"), Kind::Text, true},
             {QStringLiteral("unit"), QStringLiteral("Jedinica mere")},
             {QStringLiteral("price"), QStringLiteral("Cena po m²"), Kind::Number, false, 0, 1e12},
-            {QStringLiteral("tax"), QStringLiteral("Poreska stopa (%)"), Kind::Number, false, 0, 100},
+            {QStringLiteral("tax"), QStringLiteral("PDV %"), Kind::Number, false, 0, 100},
             {QStringLiteral("active"), QStringLiteral("Aktivan"), Kind::Flag},
         },
     };
