@@ -27,6 +27,8 @@
 class TestDetailForm : public QObject {
     Q_OBJECT
 private slots:
+    void itemDeleteAsksFirst_data() { TestDatabase::addBackends(); }
+    void itemDeleteAsksFirst();
     void initTestCase();
 
     void newSheetIsNumberedAtOnce_data() { TestDatabase::addBackends(); }
@@ -610,6 +612,8 @@ void TestDetailForm::locking()
     // The navigator keeps working, and so do the bottom buttons.
     QVERIFY(form->ItemDBN->isEnabled());
     QVERIFY(form->ItemDBN->button(widgets::DbNavigator::Next)->isEnabled());
+    // It moves, but deletes no item of a locked sheet.
+    QCOMPARE(form->ItemDBN->button(widgets::DbNavigator::Delete)->isEnabled(), !locked);
     QVERIFY(form->StatusBtn->isEnabled());
     QVERIFY(form->PrintButton->isEnabled());
     QVERIFY(form->OKButton->isEnabled());
@@ -1259,6 +1263,32 @@ void TestDetailForm::modalFormFreesItself()
     QCOMPARE(form->exec(), int(QDialog::Accepted));
     QVERIFY(form.isNull());
     QVERIFY(f.dm->DetailWindow.isNull());
+}
+
+void TestDetailForm::itemDeleteAsksFirst()
+{
+    QFETCH(QString, backend);
+    ModuleFixture f(backend);
+    QVERIFY2(f.database.isOpen(), qPrintable(f.database.error()));
+    MessageBoxRecorder boxes;
+    const qint32 sheet = f.addSheet(QStringLiteral("1/24"), QDate(2024, 3, 5));
+    f.addItem(sheet, 100, 100, 1, 10, 20);
+    f.addItem(sheet, 100, 50, 1, 11, 10);
+    OpenForm form(f, sheet);
+    QCOMPARE(form->StatusPanels[0]->text(), QStringLiteral("Ukupno: ") + db::formatNumber(25, QStringLiteral("0.00")));
+    QToolButton* remove = form->ItemDBN->button(widgets::DbNavigator::Delete);
+
+    boxes.answer(QMessageBox::Cancel);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Da li želite da obrišete stavku „Staklo float 4 mm“?")});
+    QCOMPARE(countOf(f, QStringLiteral("salesheetitem")), 2);
+
+    boxes.answer(QMessageBox::Ok);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    deliver();
+    QCOMPARE(countOf(f, QStringLiteral("salesheetitem")), 1);
+    // The totals follow at once, as what is printed does.
+    QCOMPARE(form->StatusPanels[0]->text(), QStringLiteral("Ukupno: ") + db::formatNumber(5, QStringLiteral("0.00")));
 }
 
 QTEST_MAIN(TestDetailForm)

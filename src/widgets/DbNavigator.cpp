@@ -97,6 +97,12 @@ void DbNavigator::setVisibleButtons(Buttons buttons)
         m_buttons[i]->setVisible(buttons.testFlag(Button(1 << i)));
 }
 
+void DbNavigator::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    updateButtons();
+}
+
 void DbNavigator::setFlat(bool flat)
 {
     for (QToolButton* b : std::as_const(m_buttons))
@@ -121,8 +127,8 @@ void DbNavigator::updateButtons()
     button(Prior)->setEnabled(back);
     button(Next)->setEnabled(forward);
     button(Last)->setEnabled(forward);
-    button(Insert)->setEnabled(active);
-    button(Delete)->setEnabled(active && !ds->isEmpty());
+    button(Insert)->setEnabled(active && !m_readOnly);
+    button(Delete)->setEnabled(active && !ds->isEmpty() && !m_readOnly);
     button(Post)->setEnabled(editing);
     button(Cancel)->setEnabled(editing);
 }
@@ -164,7 +170,7 @@ void DbNavigator::run(Button b)
         ds->insert();
         break;
     case Delete:
-        if (m_confirmDelete && !confirm(deleteRecordQuestion()))
+        if (m_confirmDelete && !confirm(m_deleteQuestion ? m_deleteQuestion() : deleteRecordQuestion()))
             return;
         // A row not yet posted is only dropped.
         if (ds->state() == db::DataSet::State::Insert)

@@ -5,6 +5,7 @@
 #include <QFlags>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QToolButton;
 
@@ -39,6 +40,12 @@ public:
     // Whether Delete asks deleteRecordQuestion() first.
     void setConfirmDelete(bool ask) { m_confirmDelete = ask; }
     bool confirmDelete() const { return m_confirmDelete; }
+    // The question Delete asks instead, made for the record it would delete.
+    void setDeleteQuestion(std::function<QString()> question) { m_deleteQuestion = std::move(question); }
+    // A read-only navigator moves through the records but neither inserts nor
+    // deletes one.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
     void setFlat(bool flat);
 
     QToolButton* button(Button b) const;
@@ -56,6 +63,8 @@ private:
     QVector<QToolButton*> m_buttons;
     Buttons m_visible = AllButtons;
     bool m_confirmDelete = true;
+    bool m_readOnly = false;
+    std::function<QString()> m_deleteQuestion;
     bool m_recheckPending = false;
 };
 

@@ -362,7 +362,7 @@ void TSalesheetDM::wireEvents()
     SalesheetItemZQ->onCalcFields = [this](db::DataSet& ds) { SalesheetItemZQCalcFields(ds); };
     SalesheetItemZQ->beforePost = [this](db::DataSet& ds) {
         CommonBeforePost(ds);
-        RequireOpenSheet(SalesheetItemZQsalesheetid->value());
+        RequireOpenItems();
     };
     SalesheetItemZQ->runPost = [this](db::DataSet&, const std::function<void()>& attempt) { PostItem(attempt); };
     SalesheetItemZQ->onPostError = [this](db::DataSet&, const db::Error&) { m_itemWriteBegun = true; };

@@ -88,7 +88,8 @@ public:
     bool Can(const QString& moduleCode, const QString& right);
     // Raises unless the stored status of the sheet is open, and holds it open
     // until the caller's transaction ends: items of a sheet taken over or
-    // closed change by no path.
+    // closed change by no path. A refusal shows the current sheet as stored,
+    // so that a form locks itself.
     void RequireOpenSheet(const QVariant& sheetId);
 
     // The status changes of the current sheet, as the detail form's status
@@ -197,6 +198,9 @@ private:
     // Items: the save of one, with everything it recomputes, in one transaction.
     void PostItem(const std::function<void()>& attempt);
     void ItemPostFailed();
+    // RequireOpenSheet for the current item's sheet; a refusal drops what
+    // was typed.
+    void RequireOpenItems();
     bool m_itemWriteBegun = false;
     // The sheet whose items the items dataset shows (its parameter), which a
     // new sheet's first save sets.

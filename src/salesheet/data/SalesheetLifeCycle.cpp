@@ -23,6 +23,13 @@ void TSalesheetDM::SalesheetZQBeforeDelete(db::DataSet& ds)
     if (SalesheetZQstatus->asString() != QLatin1String("0"))
         throw db::Error(_ERR_CANT_DELETE_ST_0);
     CommonBeforeDelete(ds);
+    // The status read may be old: the stored one decides, and is held open
+    // until the sheet is gone.
+    try {
+        RequireOpenSheet(SalesheetZQsalesheetid->asInteger());
+    } catch (const SheetNotOpen&) {
+        throw db::Error(_ERR_CANT_DELETE_ST_0);
+    }
     // The sheet query runs this and its own delete of the sheet row in one
     // transaction; the sub-items go with their items by the cascading keys.
     connection()->execute(QStringLiteral("DELETE FROM salesheetitem WHERE salesheetid = %1").arg(SalesheetZQsalesheetid->asInteger()));

@@ -92,6 +92,14 @@ void TSalesheetDM::RequireOpenSheet(const QVariant& sheetId)
     // this write sees a take-over that came first.
     if (DMConnection(*this).execute(QStringLiteral("UPDATE salesheet SET status = status WHERE salesheetid = :id AND status = '0'"),
                                     {{QStringLiteral("id"), sheetId}})
-        == 0)
-        throw SheetNotOpen(_ERR_SHEET_NOT_OPEN);
+        != 0)
+        return;
+    // Moved meanwhile by another workstation, most likely: this one shows it.
+    if (SalesheetZQ->isActive() && SalesheetZQsalesheetid->value().toLongLong() == sheetId.toLongLong()) {
+        try {
+            ShowStoredSheet();
+        } catch (const db::Error&) {
+        }
+    }
+    throw SheetNotOpen(_ERR_SHEET_NOT_OPEN);
 }

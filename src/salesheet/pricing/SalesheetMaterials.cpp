@@ -224,16 +224,30 @@ void TSalesheetDM::PostItem(const std::function<void()>& attempt)
     });
 }
 
+void TSalesheetDM::RequireOpenItems()
+{
+    try {
+        RequireOpenSheet(SalesheetItemZQsalesheetid->value());
+    } catch (const SheetNotOpen&) {
+        m_itemWriteBegun = true;
+        throw;
+    }
+}
+
 void TSalesheetDM::ItemPostFailed()
 {
     // Refused before anything was written (a value to correct): the row stays
-    // as typed. Failed on the way: nothing of it was stored, and the row shows
-    // what is.
+    // as typed. Failed on the way, or refused for its sheet: nothing of it was
+    // stored, and the row shows what is.
     if (!m_itemWriteBegun)
         return;
     m_itemWriteBegun = false;
     SalesheetItemZQ->cancel();
-    ForceDetailSumRefresh();
+    // The refusal says what went wrong; the totals of what is stored show anyway.
+    try {
+        ForceDetailSumRefresh();
+    } catch (const db::Error&) {
+    }
 }
 
 void TSalesheetDM::SalesheetItemZQAfterPost(db::DataSet&)

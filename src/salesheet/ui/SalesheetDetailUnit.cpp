@@ -239,7 +239,9 @@ void TSalesheetDetailForm::CreateControls()
                                | widgets::DbNavigator::Last | widgets::DbNavigator::Delete | widgets::DbNavigator::Post
                                | widgets::DbNavigator::Cancel);
     ItemDBN->setFlat(true);
-    ItemDBN->setConfirmDelete(false);
+    // An item goes with its materials: the user says so first.
+    ItemDBN->setConfirmDelete(true);
+    ItemDBN->setDeleteQuestion([] { return _SALESHEET_DELETE_ITEM.arg(dm().SalesheetItemZQproductname->asString()); });
     ItemDBN->setDataSource(items);
     ItemDBN->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
@@ -624,6 +626,8 @@ void TSalesheetDetailForm::OnRefreshMessage()
         const bool open = d.SalesheetZQstatus->isNull() || d.SalesheetZQstatus->asString() == kStatusOpen;
         m_locked = !open;
         ItemDBG->setReadOnly(!open);
+        // The navigator still moves through the items of a locked sheet.
+        ItemDBN->setReadOnly(!open);
         for (QWidget* w :
              std::initializer_list<QWidget*>{AdditemBTN, PopupBitBtn, NameEditButton, NameDBE, DateEditButton, DateDBE,
                                              PartnerEditButton, AvansDBE, CommentDBE})
