@@ -72,6 +72,12 @@ private slots:
     void closeBox();
     void keyboard_data() { TestDatabase::addBackends(); }
     void keyboard();
+    void postButtonSavesTheOpenCell_data() { TestDatabase::addBackends(); }
+    void postButtonSavesTheOpenCell();
+    void newItemTakesTheFocus_data();
+    void newItemTakesTheFocus();
+    void enterSavesTheItem_data() { TestDatabase::addBackends(); }
+    void enterSavesTheItem();
     void menusOpenAtTheirButtons_data() { TestDatabase::addBackends(); }
     void menusOpenAtTheirButtons();
     void documentViewer_data() { TestDatabase::addBackends(); }
@@ -1188,6 +1194,151 @@ void TestDetailForm::keyboard()
     QVERIFY(form.form.isNull());
     QCOMPARE(f.scalar(QStringLiteral("SELECT comment FROM salesheet")).toString(), QStringLiteral("stara i nova"));
     QCOMPARE(boxes.count(), 0);
+}
+
+namespace {
+
+// Types into the items grid's current cell: the first key opens the editor.
+QWidget* typeIntoCell(widgets::DbGrid* grid, const QString& text)
+{
+    QTest::keyClick(grid, text.at(0).toLatin1());
+    QWidget* editor = QApplication::focusWidget();
+    if (editor && editor != grid)
+        QTest::keyClicks(editor, text.mid(1));
+    return editor;
+}
+
+double widthOf(ModuleFixture& f, qint32 itemId)
+{
+    return f
+        .scalar(QStringLiteral("SELECT width FROM salesheetitem WHERE salesheetitemid = :i"),
+                {{QStringLiteral("i"), itemId}})
+        .toDouble();
+}
+
+} // namespace
+
+// The navigator's ✓ saves the value being typed in a cell, not the old one.
+void TestDetailForm::postButtonSavesTheOpenCell()
+{
+    QFETCH(QString, backend);
+    ModuleFixture f(backend);
+    QVERIFY2(f.database.isOpen(), qPrintable(f.database.error()));
+    MessageBoxRecorder boxes;
+    const qint32 sheet = f.addSheet(QStringLiteral("1/24"), QDate(2024, 3, 5));
+    const qint32 item = f.addItem(sheet, 100, 100, 1, 11, 10);
+    OpenForm form(f, sheet);
+    QApplication::setActiveWindow(form.form);
+    form->ItemDBG->setFocus();
+    form->ItemDBG->setCurrentIndex(form->ItemDBG->model()->index(0, form->ItemDBG->columnOf(QStringLiteral("width"))));
+    QWidget* editor = typeIntoCell(form->ItemDBG, QStringLiteral("250"));
+    QVERIFY(editor && editor != form->ItemDBG);
+
+    QTest::mouseClick(form->ItemDBN->button(widgets::DbNavigator::Post), Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(f.dm->SalesheetItemZQ->state(), db::DataSet::State::Browse);
+    QCOMPARE(widthOf(f, item), 250.0);
+    QCOMPARE(f.dm->SalesheetItemZQwidth->asDouble(), 250.0);
+    deliver();
+    // The totals follow the saved size: 2.5 m x 1 m at 10.
+    QCOMPARE(form->StatusPanels[0]->text(), QStringLiteral("Ukupno: 25,00"));
+}
+
+void TestDetailForm::newItemTakesTheFocus_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("path");
+    for (const QString& b : TestDatabase::backends()) {
+        QTest::addRow("%s: Dodaj stavku button", qPrintable(b)) << b << QStringLiteral("button");
+        QTest::addRow("%s: Ctrl+N from the date", qPrintable(b)) << b << QStringLiteral("shortcut");
+        QTest::addRow("%s: constraint menu", qPrintable(b)) << b << QStringLiteral("menu");
+    }
+}
+
+// After adding an item the next digits are its width, never the header's date.
+void TestDetailForm::newItemTakesTheFocus()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, path);
+    ModuleFixture f(backend);
+    QVERIFY2(f.database.isOpen(), qPrintable(f.database.error()));
+    MessageBoxRecorder boxes;
+    const qint32 sheet = f.addSheet(QStringLiteral("1/24"), QDate(2024, 3, 5));
+    f.addItem(sheet, 100, 100, 1, 11, 10);
+    addConstraint(f, 10, QVariant(), QVariant(), QVariant());
+    f.console->pickProduct(kGlass);
+    f.console->setProduct(10, 0, kGlass);
+    OpenForm form(f, sheet);
+    QApplication::setActiveWindow(form.form);
+    QVERIFY(QTest::qWaitForWindowActive(form.form));
+
+    if (path == QLatin1String("button")) {
+        QTest::mouseClick(form->AdditemBTN, Qt::LeftButton);
+    } else if (path == QLatin1String("shortcut")) {
+        form->DateDBE->setFocus();
+        QTest::keyClick(form->DateDBE, Qt::Key_N, Qt::ControlModifier);
+    } else {
+        QTest::mouseClick(form->PopupBitBtn, Qt::LeftButton);
+        QTRY_VERIFY(form->ItemsPM->isVisible());
+        QAction* entry = menuEntry(*form.form, 10);
+        QVERIFY(entry);
+        QTest::mouseClick(form->ItemsPM, Qt::LeftButton, {}, form->ItemsPM->actionGeometry(entry).center());
+        QTRY_VERIFY(!form->ItemsPM->isVisible());
+    }
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(f.dm->SalesheetItemZQ->recordCount(), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->ItemDBG));
+    QCOMPARE(form->ItemDBG->currentIndex().row(), f.dm->SalesheetItemZQ->recNo());
+    QCOMPARE(f.dm->SalesheetItemZQ->recNo(), 1);
+    QCOMPARE(form->ItemDBG->currentColumn(), form->ItemDBG->columnOf(QStringLiteral("width")));
+
+    QWidget* editor = typeIntoCell(form->ItemDBG, QStringLiteral("180"));
+    QVERIFY(editor && editor != form->ItemDBG);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT MAX(width) FROM salesheetitem")).toDouble(), 180.0);
+    QCOMPARE(f.dm->SalesheetZQdocumentdate->asDate(), QDate(2024, 3, 5));
+}
+
+// Enter on an item being edited saves it, as Down does, and goes on to the
+// next item's first editable cell.
+void TestDetailForm::enterSavesTheItem()
+{
+    QFETCH(QString, backend);
+    ModuleFixture f(backend);
+    QVERIFY2(f.database.isOpen(), qPrintable(f.database.error()));
+    MessageBoxRecorder boxes;
+    const qint32 sheet = f.addSheet(QStringLiteral("1/24"), QDate(2024, 3, 5));
+    const qint32 first = f.addItem(sheet, 100, 100, 1, 11, 10);
+    const qint32 second = f.addItem(sheet, 100, 100, 1, 11, 10);
+    OpenForm form(f, sheet);
+    QApplication::setActiveWindow(form.form);
+    widgets::DbGrid* grid = form->ItemDBG;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, grid->columnOf(QStringLiteral("height"))));
+    QWidget* editor = typeIntoCell(grid, QStringLiteral("120"));
+    QVERIFY(editor && editor != grid);
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(boxes.texts(), QStringList());
+    QVERIFY(form->isVisible());
+    QCOMPARE(f.dm->SalesheetItemZQ->state(), db::DataSet::State::Browse);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT height FROM salesheetitem WHERE salesheetitemid = :i"),
+                      {{QStringLiteral("i"), first}})
+                 .toDouble(),
+             120.0);
+    QCOMPARE(f.dm->SalesheetItemZQ->recNo(), 1);
+    QCOMPARE(grid->currentColumn(), grid->columnOf(QStringLiteral("width")));
+
+    // On the last item Enter saves and stays; no row is added.
+    editor = typeIntoCell(grid, QStringLiteral("90"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(widthOf(f, second), 90.0);
+    QCOMPARE(f.dm->SalesheetItemZQ->recNo(), 1);
+    QCOMPARE(f.dm->SalesheetItemZQ->recordCount(), 2);
+    QCOMPARE(countOf(f, QStringLiteral("salesheetitem")), 2);
+    QVERIFY(form->isVisible());
+    QCOMPARE(boxes.texts(), QStringList());
 }
 
 void TestDetailForm::menusOpenAtTheirButtons()

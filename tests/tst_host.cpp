@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -161,14 +160,6 @@ public:
 private:
     QStringList* m_log;
 };
-
-// Runs the event loop until it has waited at least once.
-void spinEventLoop()
-{
-    QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // --- data module fixture ---------------------------------------------------------
 
@@ -557,12 +548,11 @@ void tst_Host::actionIdleHookUpdates()
         ++runs;
         act->setEnabled(state == 1);
     });
-    spinEventLoop();
-    QVERIFY(runs > 0);
+    // The hook runs whenever the event loop is about to wait.
+    QTRY_VERIFY(runs > 0);
     QVERIFY(!a->isEnabled());
     state = 1;
-    spinEventLoop();
-    QVERIFY(a->isEnabled());
+    QTRY_VERIFY(a->isEnabled());
 }
 
 void tst_Host::actionListForgetsDeletedActions()

@@ -172,6 +172,11 @@ private slots:
     void gridFollowsTheDataSet();
     void gridColumns();
     void gridPickListEditor();
+    void gridPickListIsWideEnough();
+    void postWritesTheOpenCell_data();
+    void postWritesTheOpenCell();
+    void gridEnterPostsRow_data();
+    void gridEnterPostsRow();
     void gridColumnVisibilityIsRemembered();
     void gridReadOnly();
     void gridOwnerDraw();
@@ -688,6 +693,143 @@ void TestWidgets::gridPickListEditor()
     QCOMPARE(ds->field("color").asString(), QStringLiteral("zelena"));
 }
 
+// Whatever posts the record (a navigator's button, a rule of the form, a move)
+// saves what is typed in the open cell, and a text the field refuses stops it.
+void TestWidgets::postWritesTheOpenCell_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("navigator's post") << "post button" << "42" << true;
+    QTest::newRow("navigator's next") << "next button" << "42" << true;
+    QTest::newRow("post by a rule") << "dataset" << "42" << true;
+    QTest::newRow("refused text stops the post") << "post button" << "abc" << false;
+}
+
+void TestWidgets::postWritesTheOpenCell()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    auto ds = people(3);
+    db::DataSource src(ds.get());
+    Answers answers;
+    Window w;
+    auto* nav = w.add(new DbNavigator);
+    nav->setDataSource(&src);
+    auto* grid = w.add(new DbGrid);
+    grid->setDataSource(&src);
+    QVERIFY(w.show());
+    clickCell(grid, 0, grid->columnOf("qty"));
+    QWidget* editor = typeIntoGrid(grid, typed);
+    QVERIFY(editor && editor != grid);
+    QCOMPARE(ds->state(), DataSet::State::Edit);
+
+    if (how == QLatin1String("post button"))
+        QTest::mouseClick(nav->button(DbNavigator::Post), Qt::LeftButton);
+    else if (how == QLatin1String("next button"))
+        QTest::mouseClick(nav->button(DbNavigator::Next), Qt::LeftButton);
+    else
+        ds->post();
+
+    const int qty = ds->field("qty").index();
+    if (!saved) {
+        QCOMPARE(answers.errors.size(), 1);
+        QCOMPARE(ds->state(), DataSet::State::Edit);
+        QCOMPARE(ds->valueAt(0, qty).toDouble(), 0.5);
+        return;
+    }
+    QCOMPARE(answers.errors, QStringList());
+    QCOMPARE(ds->state(), DataSet::State::Browse);
+    QCOMPARE(ds->valueAt(0, qty).toDouble(), 42.0);
+    QCOMPARE(ds->recNo(), how == QLatin1String("next button") ? 1 : 0);
+    // The grid shows the saved value, not the one from before the typing.
+    QCOMPARE(grid->model()->index(0, grid->columnOf("qty")).data().toString(), QStringLiteral("42.00"));
+}
+
+// Enter on a row being edited saves it and goes on to the next row's first
+// editable cell; on the last row it saves and stays there.
+void TestWidgets::gridEnterPostsRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("fromEditor");
+    QTest::addColumn<int>("nextRow");
+    QTest::newRow("from the cell editor") << 0 << true << 1;
+    QTest::newRow("from the grid, the cell closed") << 1 << false << 2;
+    QTest::newRow("on the last row") << 2 << true << 2;
+}
+
+void TestWidgets::gridEnterPostsRow()
+{
+    QFETCH(int, row);
+    QFETCH(bool, fromEditor);
+    QFETCH(int, nextRow);
+    auto ds = people(3);
+    db::DataSource src(ds.get());
+    Answers answers;
+    Window w;
+    auto* grid = w.add(new DbGrid);
+    grid->setDataSource(&src);
+    grid->addColumn("id").readOnly = true;
+    grid->addColumn("name");
+    grid->addColumn("qty");
+    grid->applyColumns();
+    grid->setEnterPostsRow(true);
+    QVERIFY(w.show());
+    clickCell(grid, row, grid->columnOf("qty"));
+    QWidget* target = grid;
+    if (fromEditor) {
+        target = typeIntoGrid(grid, "7");
+        QVERIFY(target && target != grid);
+    } else {
+        grid->setFocus();
+        ds->edit();
+        ds->field("qty").setText(QStringLiteral("7"));
+    }
+    QCOMPARE(ds->state(), DataSet::State::Edit);
+
+    QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(answers.errors, QStringList());
+    QCOMPARE(ds->state(), DataSet::State::Browse);
+    QCOMPARE(ds->valueAt(row, ds->field("qty").index()).toDouble(), 7.0);
+    QCOMPARE(ds->recNo(), nextRow);
+    QCOMPARE(grid->currentIndex().row(), nextRow);
+    QCOMPARE(grid->currentColumn(), grid->columnOf("name"));
+    QVERIFY(!grid->indexWidget(grid->currentIndex()));
+    QVERIFY(grid->hasFocus());
+    // The next key is typed into the cell Enter went to.
+    QWidget* next = typeIntoGrid(grid, "Ana");
+    QVERIFY(next && next != grid);
+    QCOMPARE(ds->state(), DataSet::State::Edit);
+    pressEnter(next);
+    QCOMPARE(ds->valueAt(nextRow, ds->field("name").index()).toString(), QStringLiteral("Ana"));
+}
+
+// The drop-down of a colour shows each choice whole, however narrow the column.
+void TestWidgets::gridPickListIsWideEnough()
+{
+    auto ds = people(1);
+    db::DataSource src(ds.get());
+    Window w;
+    auto* grid = w.add(new DbGrid);
+    grid->setDataSource(&src);
+    grid->addColumn("name");
+    grid->addColumn("color", {}, 40);
+    const QString longest = QStringLiteral("svetlo plava metalik RAL 5012");
+    grid->setPickList("color", {"bela", longest, "siva"});
+    QVERIFY(w.show());
+    clickCell(grid, 0, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    QVERIFY(combo);
+    combo->showPopup();
+    QTRY_VERIFY(combo->view()->isVisible());
+    const int needed = combo->view()->fontMetrics().horizontalAdvance(longest);
+    QVERIFY2(combo->view()->viewport()->width() >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(combo->view()->viewport()->width()).arg(needed)));
+    combo->hidePopup();
+}
+
 void TestWidgets::gridColumnVisibilityIsRemembered()
 {
     auto ds = people(2);
@@ -803,9 +945,13 @@ void TestWidgets::controlsCounterHoldsTheControls()
     text->setDataSource(&src, "name");
     auto* nav = w.add(new DbNavigator);
     nav->setDataSource(&src);
-    QVERIFY(w.show());
-    QTest::qWait(50);
     PaintCounter paints(grid->viewport());
+    QVERIFY(w.show());
+    // The first paint may come late on a slow machine: wait for it, and for
+    // whatever it left queued, before counting.
+    QTRY_VERIFY(paints.count > 0);
+    QCoreApplication::processEvents();
+    paints.count = 0;
     QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
 
     ds->disableControls();

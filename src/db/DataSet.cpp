@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <limits>
 
@@ -477,9 +478,36 @@ void DataSet::checkRecord(const QVector<QVariant>& values) const
     }
 }
 
+void DataSet::addInputWriter(QObject* control, std::function<void()> write)
+{
+    removeInputWriter(control);
+    m_inputWriters.emplace_back(control, std::move(write));
+}
+
+void DataSet::removeInputWriter(QObject* control)
+{
+    std::erase_if(m_inputWriters, [control](const auto& w) { return !w.first || w.first == control; });
+}
+
+void DataSet::writePendingInput()
+{
+    // Writing a field may run rules that post on their own.
+    if (m_writingInput)
+        return;
+    const QScopedValueRollback writing(m_writingInput, true);
+    const auto writers = m_inputWriters;
+    for (const auto& [control, write] : writers)
+        if (control)
+            write();
+}
+
 void DataSet::post()
 {
     requireEditing();
+    writePendingInput();
+    // Writing the input may have ended the edit.
+    if (!isEditing())
+        return;
     if (!runPost) {
         try {
             postOnce();

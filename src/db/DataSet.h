@@ -5,6 +5,7 @@
 #include "db/Record.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QStringList>
 #include <QVector>
@@ -81,6 +82,12 @@ public:
     void remove();
     // Posts when editing, does nothing when browsing.
     void checkBrowseMode();
+    // A control that holds input not yet written into the record (an open
+    // cell editor) writes it when the record is posted, so that a post from
+    // any button, key or rule saves what the user sees. A writer raises
+    // db::Error when the field refuses the input; the post then stops.
+    void addInputWriter(QObject* control, std::function<void()> write);
+    void removeInputWriter(QObject* control);
 
     // Client-side sort, e.g. "documentdate DESC, salesheetid DESC". Kept for
     // later opens; an empty text keeps the order of the source.
@@ -205,6 +212,7 @@ private:
     void startNew(int position);
     void requireActive() const;
     void requireEditing() const;
+    void writePendingInput();
     int activeRow() const { return m_viewRow >= 0 ? m_viewRow : m_cur; }
     template <class F> void withViewRow(int row, F&& f) const;
 
@@ -223,6 +231,8 @@ private:
     int m_curBeforeInsert = -1;
     Bookmark m_lastBookmark = 0;
     QTimer* m_fetchTimer = nullptr;  // reads the next piece when the event loop is idle
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_inputWriters;
+    bool m_writingInput = false;
 };
 
 // Keeps a dataset's bound controls quiet while it lives, however the scope ends:

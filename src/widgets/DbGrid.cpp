@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCursor>
 #include <QHeaderView>
@@ -83,6 +84,12 @@ public:
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->addItems(c->pickList);
+            // The column may be narrow; the choices are read whole.
+            int widest = 0;
+            for (const QString& choice : c->pickList)
+                widest = std::max(widest, combo->view()->fontMetrics().horizontalAdvance(choice));
+            combo->view()->setMinimumWidth(widest + 2 * combo->view()->frameWidth()
+                                           + combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16);
             connect(combo, &QComboBox::editTextChanged, m_grid, [this] { m_grid->cellEdited(); });
             editor = combo;
         } else {
@@ -175,7 +182,11 @@ DbGrid::DbGrid(QWidget* parent)
     connect(m_columnsAction, &QAction::triggered, this, [this] { columnsMenu()->popup(QCursor::pos()); });
 }
 
-DbGrid::~DbGrid() = default;
+DbGrid::~DbGrid()
+{
+    if (m_attached)
+        m_attached->removeInputWriter(this);
+}
 
 void DbGrid::setDataSource(db::DataSource* source)
 {
@@ -192,10 +203,15 @@ void DbGrid::attach()
     for (const auto& link : std::as_const(m_links))
         disconnect(link);
     m_links.clear();
+    if (m_attached)
+        m_attached->removeInputWriter(this);
     m_attached = m_source ? m_source->dataSet() : nullptr;
     m_gridInsert = m_touched = false;
     rebuildModel();
     if (db::DataSet* ds = m_attached) {
+        // A post from a navigator's button or a form's action saves what is
+        // typed in the open cell, not the value it had before.
+        ds->addInputWriter(this, [this] { writeOpenEditor(); });
         // Connected after the model's own handlers, so the model is current here.
         m_links << connect(ds, &db::DataSet::scrolled, this, &DbGrid::syncCurrent);
         m_links << connect(ds, &db::DataSet::readFailed, this, [](const QString& message) { showError(message); });
@@ -461,6 +477,68 @@ void DbGrid::cellEdited()
     }
 }
 
+void DbGrid::writeOpenEditor()
+{
+    db::DataSet* ds = m_attached;
+    const QModelIndex index = currentIndex();
+    QWidget* editor = index.isValid() ? indexWidget(index) : nullptr;
+    db::Field* f = m_model ? m_model->fieldOfColumn(index.column()) : nullptr;
+    if (!editor || !f || !ds || !ds->isEditing() || index.row() != ds->recNo() || m_readOnly)
+        return;
+    QString text;
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        text = combo->currentText();
+    else if (auto* line = qobject_cast<QLineEdit*>(editor))
+        text = line->text();
+    else
+        return;
+    if (text == index.data(Qt::EditRole).toString())
+        return;
+    f->setText(text);
+    m_touched = true;
+}
+
+int DbGrid::firstEditableColumn() const
+{
+    if (!m_model)
+        return -1;
+    const int row = std::max(0, currentIndex().row());
+    for (int v = 0; v < m_model->columnCount(); ++v)
+        if (!isColumnHidden(v) && (m_model->flags(m_model->index(row, v)) & Qt::ItemIsEditable))
+            return v;
+    return -1;
+}
+
+void DbGrid::focusFirstEditableCell()
+{
+    db::DataSet* ds = m_attached;
+    const int column = firstEditableColumn();
+    setFocus(Qt::OtherFocusReason);
+    if (!ds || !ds->isActive() || column < 0 || ds->recNo() < 0 || ds->recNo() >= m_model->rowCount())
+        return;
+    const QModelIndex target = m_model->index(ds->recNo(), column);
+    const QScopedValueRollback guard(m_syncing, true);
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    scrollTo(target);
+}
+
+bool DbGrid::postRowOnEnter()
+{
+    db::DataSet* ds = m_attached;
+    if (!m_enterPostsRow || !ds || !ds->isActive() || !ds->isEditing() || m_readOnly)
+        return false;
+    if (leaveRow() == Leave::Refused)
+        return true;
+    try {
+        if (ds->recNo() < ds->recordCount() - 1 || ds->isFetching())
+            ds->next();
+    } catch (const db::Error& error) {
+        showError(error.message());
+    }
+    focusFirstEditableCell();
+    return true;
+}
+
 void DbGrid::keyPressEvent(QKeyEvent* e)
 {
     if (onKeyDown && onKeyDown(e))
@@ -469,6 +547,13 @@ void DbGrid::keyPressEvent(QKeyEvent* e)
     const bool active = ds && ds->isActive();
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mods == Qt::NoModifier && postRowOnEnter()) {
+            e->accept();
+            return;
+        }
+        break;
     case Qt::Key_Escape:
         if (active && ds->isEditing()) {
             ds->cancel();
@@ -571,6 +656,19 @@ bool DbGrid::eventFilter(QObject* watched, QEvent* e)
         const bool rowKey = ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down || ke->key() == Qt::Key_PageUp
             || ke->key() == Qt::Key_PageDown;
         const auto* combo = qobject_cast<QComboBox*>(watched);
+        const bool enter = (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (enter && m_enterPostsRow && !(combo && combo->view()->isVisible())) {
+            // The typed value goes into the record first, so the row is
+            // edited even when this was the first key that changed it.
+            commitData(editor);
+            if (m_attached && m_attached->isEditing()) {
+                closeEditor(editor, QAbstractItemDelegate::NoHint);
+                setFocus();
+                postRowOnEnter();
+                return true;
+            }
+        }
         if (rowKey && !(ke->modifiers() & Qt::AltModifier) && !(combo && combo->view()->isVisible())) {
             // Up and Down leave the cell for the row above or below, as in the grid.
             commitData(editor);

@@ -70,6 +70,13 @@ public:
     // leaves the grid (on by default).
     void setCancelOnExit(bool cancel) { m_cancelOnExit = cancel; }
     bool cancelOnExit() const { return m_cancelOnExit; }
+    // Enter on a row being edited saves it, as Down does, and goes on to the
+    // next row's first editable cell (off by default).
+    void setEnterPostsRow(bool on) { m_enterPostsRow = on; }
+    bool enterPostsRow() const { return m_enterPostsRow; }
+    // Makes the cell of the current record in the first editable column of
+    // the grid current, and gives the grid the focus.
+    void focusFirstEditableCell();
 
     // Column visibility, remembered per grid (see settingsKey).
     void setColumnVisible(int column, bool visible);
@@ -123,6 +130,11 @@ private:
     void startNew(bool append);
     void deleteRecord();
     void cellEdited();
+    // What the open cell editor holds, written into its field; raises when
+    // the field refuses it.
+    void writeOpenEditor();
+    bool postRowOnEnter();
+    int firstEditableColumn() const;
     void saveColumnVisibility();
     int toView(int column) const;
     int toGrid(int viewColumn) const;
@@ -137,6 +149,7 @@ private:
     bool m_autoColumns = true;
     bool m_readOnly = false;
     bool m_cancelOnExit = true;
+    bool m_enterPostsRow = false;
     bool m_syncing = false;
     bool m_applying = false;
     bool m_restored = false;

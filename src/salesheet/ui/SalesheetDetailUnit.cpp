@@ -288,6 +288,7 @@ void TSalesheetDetailForm::CreateControls()
     ItemDBG->addColumn(QStringLiteral("color"), {}, 60);
     ItemDBG->addColumn(QStringLiteral("description"), {}, 60);
     ItemDBG->applyColumns();
+    ItemDBG->setEnterPostsRow(true);
     ItemDBG->onKeyDown = [this](QKeyEvent* e) { return ItemDBGKeyDown(e) || ItemDBGEnterEdits(e); };
 
     StatusBar = new QStatusBar(GeneralTS);
@@ -418,8 +419,11 @@ void TSalesheetDetailForm::DocAddItemExecute()
             return;
         }
         host::TProductDesc product;
-        if (products->SelectProduct(product))
+        if (products->SelectProduct(product)) {
             AddDocumentItem(product, true);
+            // The next keys are the new item's sizes, not the header's.
+            ItemDBG->focusFirstEditableCell();
+        }
     });
 }
 
@@ -435,8 +439,10 @@ void TSalesheetDetailForm::DefaultClick(const QAction* entry)
             return;
         }
         host::TProductDesc product;
-        if (products->GetProduct(productId, dm().WarehouseID, product))
+        if (products->GetProduct(productId, dm().WarehouseID, product)) {
             ChangeDocumentItem(product);
+            ItemDBG->focusFirstEditableCell();
+        }
     });
 }
 
@@ -518,8 +524,7 @@ bool TSalesheetDetailForm::WritePendingInput()
     if (auto* edit = qobject_cast<widgets::DbEdit*>(QApplication::focusWidget()))
         if (!edit->updateRecord())
             return false;
-    if (QWidget* editor = CellEditor())
-        emit ItemDBG->itemDelegate()->commitData(editor);
+    // The open cell editor writes its text when the item is posted.
     return true;
 }
 
@@ -671,9 +676,10 @@ bool TSalesheetDetailForm::ItemDBGKeyDown(QKeyEvent* e)
 bool TSalesheetDetailForm::ItemDBGEnterEdits(QKeyEvent* e)
 {
     // Enter in the grid of an open sheet edits the cell rather than closing
-    // the form with OK.
+    // the form with OK; on a row being edited the grid saves the row.
     if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
-        || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || ItemDBG->isReadOnly() || CellEditor())
+        || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || ItemDBG->isReadOnly() || CellEditor()
+        || dm().SalesheetItemZQ->isEditing())
         return false;
     const QModelIndex current = ItemDBG->currentIndex();
     if (current.isValid() && (current.flags() & Qt::ItemIsEditable))

@@ -118,8 +118,8 @@ private:
     void PrintWorkErrandExecute();
     void PrintWorkErrandUpdate(QAction* action);
 
-    // Writes what is typed in a header edit or an open grid cell into its
-    // field; false when the field refused it (the error has been shown).
+    // Writes what is typed in the focused header edit into its field; false
+    // when the field refused it (the error has been shown).
     bool WritePendingInput();
     // The editor open in the current cell of the grid, if any.
     QWidget* CellEditor() const;
