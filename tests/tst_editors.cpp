@@ -54,6 +54,7 @@ private slots:
     void liveResultAndErrorDetail_data();
     void liveResultAndErrorDetail();
     void okCheckReportsItsOwnError();
+    void dialogSizes();
 };
 
 namespace {
@@ -459,9 +460,9 @@ void TestEditors::wheelStepsThroughMaterials_data()
         const char* b = name.constData();
         QTest::addRow("%s: one notch up", b) << backend << 2 << QPoint(0, 120) << 1;
         QTest::addRow("%s: one notch down", b) << backend << 1 << QPoint(0, -120) << 2;
-        QTest::addRow("%s: two notches down at once", b) << backend << 0 << QPoint(0, -240) << 2;
+        QTest::addRow("%s: a large delta is still one key", b) << backend << 0 << QPoint(0, -240) << 1;
         QTest::addRow("%s: no delta counts as down", b) << backend << 0 << QPoint(0, 0) << 1;
-        QTest::addRow("%s: sideways is left alone", b) << backend << 1 << QPoint(120, 0) << 1;
+        QTest::addRow("%s: sideways counts as down", b) << backend << 1 << QPoint(120, 0) << 2;
     }
 }
 
@@ -649,4 +650,48 @@ void TestEditors::okCheckReportsItsOwnError()
 }
 
 QTEST_MAIN(TestEditors)
+
+// The formula dialog opens, and stays at its smallest, with every button,
+// sample value and the result readable; the constraints dialog's height is
+// the user's to choose, its width is fixed.
+void TestEditors::dialogSizes()
+{
+    ModuleFixture f(QStringLiteral("sqlite"));
+    QVERIFY2(f.database.isOpen(), qPrintable(f.database.error()));
+    const auto readable = [](QDialog& dialog) {
+        QStringList cut;
+        for (const QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->isVisible() && b->width() < b->sizeHint().width())
+                cut << b->text();
+        for (const QDoubleSpinBox* e : dialog.findChildren<QDoubleSpinBox*>())
+            if (e->width() < e->minimumSizeHint().width())
+                cut << e->objectName();
+        for (const QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty() && l->objectName() != QLatin1String("ErrorLabel")
+                && l->width() < l->fontMetrics().horizontalAdvance(l->text()))
+                cut << l->text();
+        return cut;
+    };
+    {
+        TMaterialsFormulaFrm dialog;
+        dialog.FormulaMemo->setPlainText(QStringLiteral("UPPER[{ŠIRINA}*3]+1"));
+        QVERIFY(showActive(&dialog));
+        QVERIFY(dialog.width() >= 580);
+        QCOMPARE(readable(dialog), QStringList());
+        dialog.resize(dialog.minimumSize());
+        QTRY_COMPARE(dialog.size(), dialog.minimumSize());
+        QVERIFY(dialog.minimumWidth() >= 337 && dialog.minimumHeight() >= 226);
+        QCOMPARE(readable(dialog), QStringList());
+    }
+    openConstraints(f);
+    TConstraintsFrm constraints;
+    QVERIFY(showActive(&constraints));
+    QCOMPARE(constraints.width(), 417);
+    const int first = constraints.height();
+    constraints.resize(417, first + 170);
+    QTRY_COMPARE(constraints.height(), first + 170);
+    QCOMPARE(constraints.width(), 417);
+    QVERIFY(constraints.maximumHeight() > first + 170);
+}
+
 #include "tst_editors.moc"

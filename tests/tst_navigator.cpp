@@ -118,6 +118,7 @@ private slots:
     void partnerPicker();
     void enterStartsTheSearch_data();
     void enterStartsTheSearch();
+    void clearingTheKeys();
     void longListShowsAtOnce_data() { TestDatabase::addBackends(); }
     void longListShowsAtOnce();
     void sheetsCommand_data();
@@ -169,6 +170,44 @@ void TestNavigator::keysCaptionsAndEditors()
     QCOMPARE(shownEditors, editors);
     QCOMPARE(n.SearchVLE->pickList(QStringLiteral("status")), (QStringList{"Otvoren", "Aktivan", "Zatvoren"}));
     QCOMPARE(n.SearchVLE->currentRow(), 0);
+}
+
+// Delete takes back a chosen status, "Očisti" empties every key, and the two
+// pairs of person names say which person they are.
+void TestNavigator::clearingTheKeys()
+{
+    ModuleFixture f(QStringLiteral("sqlite"));
+    QVERIFY2(f.database.isOpen(), qPrintable(f.database.error()));
+    TSalesheetNavigatorForm n;
+    QVERIFY(showActive(&n));
+    widgets::ValueListEditor* vle = n.SearchVLE;
+
+    vle->setFocus();
+    vle->setCurrentCell(vle->rowOf(QStringLiteral("status")), 1);
+    auto* status = qobject_cast<QComboBox*>(vle->activeEditor());
+    QVERIFY(status);
+    status->setCurrentIndex(2);
+    QTest::keyClick(status, Qt::Key_Delete);
+    vle->commitEdit();
+    QCOMPARE(vle->value(QStringLiteral("status")), QString());
+
+    vle->setValue(QStringLiteral("number"), QStringLiteral("12"));
+    vle->setValue(QStringLiteral("datefrom"), QStringLiteral("2024-03-01"));
+    vle->setCurrentCell(vle->rowOf(QStringLiteral("comment")), 1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hitno"));
+    QTest::mouseClick(n.ClearButton, Qt::LeftButton);
+    QCOMPARE(n.ClearButton->text(), QStringLiteral("Očisti"));
+    for (int r = 0; r < vle->rowCount(); ++r)
+        QCOMPARE(vle->value(vle->keyAt(r)), QString());
+    // Nothing typed before is searched for after the keys were cleared.
+    n.FindButtonClick();
+    QCOMPARE(vle->value(QStringLiteral("comment")), QString());
+
+    const auto hint = [vle](const char* key) { return vle->item(vle->rowOf(QString::fromLatin1(key)), 0)->toolTip(); };
+    QVERIFY2(hint("responsiblefirstname").contains(QStringLiteral("Izdao")), qPrintable(hint("responsiblefirstname")));
+    QCOMPARE(hint("responsiblelastname"), hint("responsiblefirstname"));
+    QVERIFY2(hint("closedbylastname").contains(QStringLiteral("Preuzeo")), qPrintable(hint("closedbylastname")));
+    QCOMPARE(hint("closedbyfirstname"), hint("closedbylastname"));
 }
 
 void TestNavigator::statement_data()

@@ -11,11 +11,16 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TestDatabase.h"
 #include "ui/SalesheetNavigatorUnit.h"
+#include "ui/SalesheetViewerUnit.h"
+#include "console/MainWindow.h"
+#include "widgets/ValueListEditor.h"
 
 #include <QApplication>
 #include <QLibrary>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QToolBar>
 #include <QTest>
 #include <QTextStream>
 #include <dlfcn.h>
@@ -149,6 +154,7 @@ private slots:
     void showNavigatorSetsSearchKeysOnceOpen_data();
     void showNavigatorSetsSearchKeysOnceOpen();
     void showAndHideHandTheGridOverAfterTheFrame();
+    void mainWindowShowsTheListOnce();
 
     void commandsAreListed();
     void runCommand_data();
@@ -490,6 +496,56 @@ void TestSnapin::showAndHideHandTheGridOverAfterTheFrame()
 
     const QVector<QPair<QWidget*, bool>> expected{{frame->DBG, true}, {nullptr, false}};
     QCOMPARE(calls, expected);
+}
+
+// In the host's window each of the list's actions is on one tool bar only,
+// and the list's shortcuts work from the search panel beside it.
+void TestSnapin::mainWindowShowsTheListOnce()
+{
+    LinkedModule module;
+    auto console = host::makeInterfaced<FakeConsole>();
+    MessageBoxRecorder boxes;
+    auto snapin = host::makeInterfaced<TSalesheetSnapin>(console.get());
+    auto* viewer = qobject_cast<TSalesheetViewerForm*>(snapin.query<host::IViewer>()->GetFrame());
+    auto* navigator = qobject_cast<TSalesheetNavigatorForm*>(snapin.query<host::INavigable>()->GetFrame());
+    QVERIFY(viewer && navigator);
+    {
+        console::MainWindow window({ComPtr<host::ISnapin>(snapin.get())}, QStringLiteral("sqlite:/a.db"),
+                                   QStringLiteral("Mira Jovanović"));
+        window.show();
+        window.activateSnapin(0);
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QList<QToolBar*> bars = window.findChildren<QToolBar*>();
+        for (QAction* a : viewer->ActionList->actions()) {
+            int shown = 0;
+            for (const QToolBar* bar : std::as_const(bars))
+                shown += bar->isVisible() && bar->actions().contains(a) ? 1 : 0;
+            QVERIFY2(shown <= 1, qPrintable(a->text()));
+        }
+        QVERIFY(viewer->ActionTB->actions().contains(viewer->SalesheetAdd));
+        QVERIFY(!window.snapinToolBar()->actions().contains(viewer->SalesheetAdd));
+        QVERIFY(window.snapinToolBar()->actions().contains(viewer->SalesheetOptionsAction));
+
+        struct Key {
+            QAction* action;
+            QKeySequence keys;
+        };
+        const Key keys[] = {{viewer->SalesheetAdd, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+                            {viewer->SalesheetDelete, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+                            {viewer->SalesheetEdit, QKeySequence(Qt::CTRL | Qt::Key_Return)}};
+        for (const Key& k : keys) {
+            QSignalSpy triggered(k.action, &QAction::triggered);
+            navigator->SearchVLE->setFocus();
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus && navigator->isAncestorOf(focus), focus ? focus->metaObject()->className() : "none");
+            QTest::keySequence(focus, k.keys);
+            QVERIFY2(triggered.size() == 1, qPrintable(k.action->text()));
+        }
+        window.releaseSnapins();
+        QVERIFY(!navigator->actions().contains(viewer->SalesheetAdd));
+    }
 }
 
 void TestSnapin::commandsAreListed()

@@ -217,6 +217,13 @@ void TestViewer::gridShowsTheSheets()
                                     advance, ""}));
     QCOMPARE(cells(2)[3], QStringLiteral("Zatvoren"));
 
+    // Shown wide, every column keeps its width: the comment is 120 pixels.
+    v.resize(1400, 300);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QCOMPARE(v.DBG->horizontalHeader()->sectionSize(v.DBG->columnOf(QStringLiteral("comment"))), 120);
+    QCOMPARE(v.DBG->horizontalHeader()->sectionSize(v.DBG->columnOf(QStringLiteral("docname"))), 80);
+
     // The current sheet is marked across the whole row, wherever it moved from.
     SalesheetDM->SalesheetZQ->setRecNo(2);
     const QModelIndexList marked = v.DBG->selectionModel()->selectedIndexes();

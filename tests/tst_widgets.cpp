@@ -1250,7 +1250,7 @@ void TestWidgets::valueListEditorEditors()
     } else {
         QVERIFY(line);
         QCOMPARE(line->text(), QStringLiteral("old"));
-        QCOMPARE(line->actions().size(), Kind(kind) == Kind::Ellipsis ? 1 : 0);
+        QCOMPARE(line->findChildren<QToolButton*>().size(), Kind(kind) == Kind::Ellipsis ? 1 : 0);
         line->selectAll();
         QTest::keyClicks(line, "typed");
     }
@@ -1259,7 +1259,11 @@ void TestWidgets::valueListEditorEditors()
     if (Kind(kind) == Kind::Ellipsis) {
         // The button writes what was typed, then tells which row asked; a
         // value set then shows in the open editor.
-        line->actions()[0]->trigger();
+        // A real button as high as the cell, not a dot inside the text.
+        auto* button = line->findChild<QToolButton*>();
+        QCOMPARE(button->height(), line->height());
+        QVERIFY2(button->width() >= line->height(), qPrintable(QString::number(button->width())));
+        QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(buttons[0][0].toString(), QStringLiteral("key"));
         QCOMPARE(vle->value("key"), expected);

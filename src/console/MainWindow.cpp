@@ -190,13 +190,27 @@ void MainWindow::activateSnapin(int index)
             e.viewer->Show();
             if (host::TActionList* actions = e.viewer->GetActionList()) {
                 m_snapinMenu->addActions(actions->actions());
-                m_toolBar->addActions(actions->actions());
+                // What the frame's own tool bar shows is not shown twice.
+                QList<QAction*> onFrame;
+                if (m_viewerFrame)
+                    for (const QToolBar* bar : m_viewerFrame->findChildren<QToolBar*>())
+                        onFrame += bar->actions();
+                for (QAction* a : actions->actions())
+                    if (!onFrame.contains(a))
+                        m_toolBar->addAction(a);
             }
         }
         if (e.navigator) {
             if (QWidget* frame = e.navigator->GetFrame()) {
                 m_navigatorFrame = frame;
                 borrow(frame, m_navigatorHolder);
+                // The search panel sits beside the list it fills: the list's
+                // shortcuts work from it as well.
+                if (host::TActionList* actions = e.viewer ? e.viewer->GetActionList() : nullptr)
+                    for (QAction* a : actions->actions()) {
+                        m_lentActions << a;
+                        frame->addAction(a);
+                    }
             }
             e.navigator->ShowNavigator();
         }
@@ -225,6 +239,11 @@ void MainWindow::deactivate()
     } catch (const db::Error& error) {
         host::ShowError(error.message());
     }
+    if (m_navigatorFrame)
+        for (QAction* a : std::as_const(m_lentActions))
+            if (a)
+                m_navigatorFrame->removeAction(a);
+    m_lentActions.clear();
     giveBack(m_viewerFrame);
     giveBack(m_navigatorFrame);
 }

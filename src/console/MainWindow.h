@@ -87,6 +87,8 @@ private:
     QToolBar* m_toolBar;
     QPointer<QWidget> m_viewerFrame;
     QPointer<QWidget> m_navigatorFrame;
+    // The viewer's actions added to the navigator's frame, taken back with it.
+    QList<QPointer<QAction>> m_lentActions;
 };
 
 } // namespace console

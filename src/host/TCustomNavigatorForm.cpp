@@ -8,19 +8,26 @@
 namespace host {
 
 TCustomNavigatorForm::TCustomNavigatorForm(QWidget* parent)
-    : QWidget(parent), SearchVLE(new widgets::ValueListEditor(this)), FindButton(new QPushButton(QStringLiteral("Traži"), this))
+    : QWidget(parent),
+      SearchVLE(new widgets::ValueListEditor(this)),
+      FindButton(new QPushButton(QStringLiteral("Traži"), this)),
+      ClearButton(new QPushButton(QStringLiteral("Očisti"), this))
 {
     SearchVLE->setObjectName(QStringLiteral("SearchVLE"));
     FindButton->setObjectName(QStringLiteral("FindButton"));
+    ClearButton->setObjectName(QStringLiteral("ClearButton"));
+    ClearButton->setToolTip(QStringLiteral("Briše sve uslove pretrage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(SearchVLE, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(ClearButton);
     buttons->addWidget(FindButton);
     layout->addLayout(buttons);
 
     connect(FindButton, &QPushButton::clicked, this, [this] { FindButtonClick(); });
+    connect(ClearButton, &QPushButton::clicked, this, [this] { ClearButtonClick(); });
     connect(SearchVLE, &widgets::ValueListEditor::returnPressed, this, [this] { FindButtonClick(); });
 }
 
@@ -32,6 +39,11 @@ void TCustomNavigatorForm::SetSearchProps()
 }
 
 void TCustomNavigatorForm::ParseSQL(QString&, db::Params&) {}
+
+void TCustomNavigatorForm::ClearButtonClick()
+{
+    SearchVLE->clearValues();
+}
 
 void TCustomNavigatorForm::FindButtonClick()
 {

@@ -9,8 +9,9 @@ class QPushButton;
 
 namespace host {
 
-// The frame a navigator shows: search keys in a key/value editor and a search
-// button. Enter in a value searches as the button does.
+// The frame a navigator shows: search keys in a key/value editor, a search
+// button and a button that empties every key. Enter in a value searches as
+// the button does.
 class TCustomNavigatorForm : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
 
     widgets::ValueListEditor* SearchVLE;
     QPushButton* FindButton;
+    QPushButton* ClearButton;
 
     // A derived frame sets up its keys and then runs this, which finishes
     // the editor: the key column fitted, the cursor on the first value.
@@ -28,6 +30,8 @@ public:
     // The search button. Here: a value still being typed is written into its
     // row, so that the search sees it; a derived frame runs this first.
     virtual void FindButtonClick();
+    // Empties every key; the list stays as it is until the next search.
+    virtual void ClearButtonClick();
 };
 
 } // namespace host

@@ -5,8 +5,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 namespace widgets {
 
@@ -16,16 +16,33 @@ constexpr int KeyRole = Qt::UserRole;
 constexpr int KindRole = Qt::UserRole + 1;
 constexpr int ChoicesRole = Qt::UserRole + 2;
 
-QIcon ellipsisIcon(const QWidget* w)
-{
-    const int side = w->fontMetrics().height();
-    QPixmap pm(side * 2, side);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(w->palette().color(QPalette::ButtonText));
-    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("..."));
-    return QIcon(pm);
-}
+// A value with a picker behind it: the text and, inside its right edge, a
+// "..." button as high as the cell.
+class EllipsisEdit : public QLineEdit {
+public:
+    explicit EllipsisEdit(QWidget* parent) : QLineEdit(parent), m_button(new QToolButton(this))
+    {
+        m_button->setObjectName(QStringLiteral("EditButton"));
+        m_button->setText(QStringLiteral("..."));
+        m_button->setToolTip(QStringLiteral("Izaberi..."));
+        m_button->setFocusPolicy(Qt::NoFocus);
+        m_button->setCursor(Qt::ArrowCursor);
+    }
+    QToolButton* button() const { return m_button; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLineEdit::resizeEvent(e);
+        const int side = height();
+        const int w = std::max(side, m_button->fontMetrics().horizontalAdvance(m_button->text()) + 10);
+        m_button->setGeometry(width() - w, 0, w, side);
+        setTextMargins(0, 0, w, 0);
+    }
+
+private:
+    QToolButton* m_button;
+};
 
 QString editorText(const QWidget* editor)
 {
@@ -61,14 +78,17 @@ public:
             combo->addItems(index.data(ChoicesRole).toStringList());
             editor = combo;
         } else {
-            auto* line = new QLineEdit(parent);
-            line->setFrame(false);
+            QLineEdit* line;
             if (kind == ValueListEditor::EditorKind::Ellipsis) {
-                QAction* button = line->addAction(ellipsisIcon(line), QLineEdit::TrailingPosition);
-                button->setText(QStringLiteral("..."));
+                auto* withButton = new EllipsisEdit(parent);
                 const int row = index.row();
-                connect(button, &QAction::triggered, m_owner, [this, row] { m_owner->pressEditButton(row); });
+                connect(withButton->button(), &QToolButton::clicked, m_owner,
+                        [this, row] { m_owner->pressEditButton(row); });
+                line = withButton;
+            } else {
+                line = new QLineEdit(parent);
             }
+            line->setFrame(false);
             editor = line;
         }
         m_owner->m_editor = editor;
@@ -91,8 +111,20 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* e) override
     {
+        // A key that an action around the editor answers to (the shortcuts of
+        // the list beside a search panel) is that action's, not the text's.
+        if (e->type() == QEvent::ShortcutOverride && isActionShortcut(static_cast<QKeyEvent*>(e))) {
+            e->ignore();
+            return true;
+        }
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
+            // A choice from a list is taken back whole.
+            auto* choice = qobject_cast<QComboBox*>(object);
+            if (key == Qt::Key_Delete && choice && static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+                choice->setEditText(QString());
+                return true;
+            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 const auto* combo = qobject_cast<QComboBox*>(object);
                 if (!(combo && combo->view()->isVisible())) {
@@ -108,6 +140,18 @@ protected:
     }
 
 private:
+    bool isActionShortcut(const QKeyEvent* e) const
+    {
+        if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::ShiftModifier)
+            return false;
+        const QKeySequence keys(e->keyCombination());
+        for (const QWidget* w = m_owner; w; w = w->parentWidget())
+            for (const QAction* a : w->actions())
+                if (a->isEnabled() && a->shortcuts().contains(keys))
+                    return true;
+        return false;
+    }
+
     ValueListEditor* m_owner;
 };
 
@@ -173,6 +217,22 @@ void ValueListEditor::setCaption(const QString& key, const QString& caption)
 {
     if (const int r = rowOf(key); r >= 0)
         item(r, 0)->setText(caption);
+}
+
+void ValueListEditor::setHint(const QString& key, const QString& hint)
+{
+    if (const int r = rowOf(key); r >= 0) {
+        item(r, 0)->setToolTip(hint);
+        item(r, 1)->setToolTip(hint);
+    }
+}
+
+void ValueListEditor::clearValues()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        item(r, 1)->setText(QString());
+    if (m_editor && m_editorRow >= 0)
+        setEditorText(m_editor, QString());
 }
 
 QString ValueListEditor::caption(const QString& key) const

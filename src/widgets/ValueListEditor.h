@@ -27,6 +27,8 @@ public:
 
     void setCaption(const QString& key, const QString& caption);
     QString caption(const QString& key) const;
+    // A tooltip on the row, saying what its caption may leave open.
+    void setHint(const QString& key, const QString& hint);
     void setEditorKind(const QString& key, EditorKind kind);
     EditorKind editorKind(const QString& key) const;
     void setPickList(const QString& key, const QStringList& choices);
@@ -35,6 +37,8 @@ public:
     QString value(const QString& key) const;
     void setValue(const QString& key, const QString& value);
 
+    // Empties every value, the one being typed included.
+    void clearValues();
     // Writes what is being typed into its row now.
     void commitEdit();
     // The open value editor, if any.

@@ -108,8 +108,10 @@ TConstraintsFrm::TConstraintsFrm(QWidget* owner)
     // A double-click on a panel, its name or one of its labels reaches the panel.
     connect(ConstrDBCtrlG, &widgets::DbCtrlGrid::panelDoubleClicked, this, &TConstraintsFrm::EditButtonClick);
 
+    // The width is fixed; the height is the user's, five panels at first.
     setFixedWidth(kFormWidth);
-    setFixedHeight(sizeHint().height());
+    setMinimumHeight(minimumSizeHint().height());
+    resize(kFormWidth, sizeHint().height());
     DialogPlacement::CenterOnScreen(this);
 }
 

@@ -15,17 +15,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
-
-constexpr int kWheelNotch = 120;
 
 // The editor of an ask cell: a click anywhere in the cell ticks it.
 class AskCheckBox : public widgets::DbCheckBox {
@@ -38,11 +33,10 @@ protected:
 
 } // namespace
 
-// For as long as the dialog lives, the mouse wheel anywhere in the application
-// steps through records: each notch up is an Up key, each notch down (or a
-// wheel event without a vertical delta) a Down key, delivered to the widget the
-// wheel was meant for. Sideways scrolling and the phase events of touch pads
-// that carry no movement stay as they are.
+// For as long as the dialog lives, every mouse-wheel event in the application
+// becomes exactly one arrow key for the widget it was meant for: Up when the
+// wheel turned up, Down otherwise (a zero or sideways delta included), so that
+// the wheel steps through the records one at a time.
 class TMaterialsEditorFrm::WheelAsArrowKeys : public QObject {
 public:
     explicit WheelAsArrowKeys(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
@@ -54,16 +48,8 @@ protected:
         if (e->type() != QEvent::Wheel || !watched->isWidgetType())
             return false;
         const auto* wheel = static_cast<QWheelEvent*>(e);
-        const QPoint delta = wheel->angleDelta();
-        if (delta.y() == 0 && (delta.x() != 0 || wheel->phase() != Qt::NoScrollPhase))
-            return false;
-        const Qt::Key key = delta.y() > 0 ? Qt::Key_Up : Qt::Key_Down;
-        const int notches = std::max(1, std::abs(delta.y()) / kWheelNotch);
-        QPointer<QObject> target = watched;
-        for (int i = 0; i < notches && target; ++i) {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &press);
-        }
+        QKeyEvent press(QEvent::KeyPress, wheel->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(watched, &press);
         return true;
     }
 };

@@ -78,10 +78,8 @@ TMaterialsFormulaFrm::TMaterialsFormulaFrm(QWidget* owner)
         button->setAutoDefault(false);
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolTip(action->data().toString());
-        // Each as wide as its caption while there is room; narrower only in
-        // the dialog's smallest sizes.
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        button->setMinimumWidth(24);
+        // Never narrower than its caption.
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
         inserts->addWidget(button);
@@ -94,6 +92,9 @@ TMaterialsFormulaFrm::TMaterialsFormulaFrm(QWidget* owner)
     ResultLabel->setObjectName(QStringLiteral("ResultLabel"));
     ResultLabel->setToolTip(_FORMULA_SAMPLE_HINT);
     ResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for a long result, so that the row does not jump as it changes.
+    ResultLabel->setMinimumWidth(
+        ResultLabel->fontMetrics().horizontalAdvance(_FORMULA_SAMPLE_RESULT.arg(QStringLiteral("-0,000000000001"))));
     auto* sample = new QHBoxLayout;
     sample->setSpacing(4);
     sample->addWidget(new QLabel(_FORMULA_SAMPLE_CAP, this));
@@ -144,8 +145,11 @@ TMaterialsFormulaFrm::TMaterialsFormulaFrm(QWidget* owner)
     connect(FormulaMemo, &QPlainTextEdit::textChanged, this, &TMaterialsFormulaFrm::UpdateSampleResult);
     UpdateSampleResult();
 
-    setMinimumSize(337, 226);
-    resize(580, 226);
+    // At least 337 x 226, and never so small that a button, a sample value
+    // or the result is cut off; it opens at 580 x 226 where that is enough.
+    const QSize readable = layout->totalMinimumSize();
+    setMinimumSize(readable.expandedTo(QSize(337, 226)));
+    resize(layout->totalSizeHint().expandedTo(QSize(580, 226)));
     DialogPlacement::CenterOnScreen(this);
     FormulaMemo->setFocus();
 }

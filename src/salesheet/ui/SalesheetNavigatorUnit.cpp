@@ -47,6 +47,11 @@ void TSalesheetNavigatorForm::SetSearchProps()
         SearchVLE->setEditorKind(key.name, editorOf(key.name));
     }
     SearchVLE->setPickList(QStringLiteral("status"), {_SALESHEET_STAT_OPEN, _SALESHEET_STAT_ACTIVE, _SALESHEET_STAT_CLOSE});
+    // Both pairs of names carry the same captions; the hint tells them apart.
+    for (const char* key : {"responsiblefirstname", "responsiblelastname"})
+        SearchVLE->setHint(QString::fromLatin1(key), _SALESHEET_RESP_HINT);
+    for (const char* key : {"closedbyfirstname", "closedbylastname"})
+        SearchVLE->setHint(QString::fromLatin1(key), _SALESHEET_CLOSED_HINT);
     host::TCustomNavigatorForm::SetSearchProps();
 }
 

@@ -194,8 +194,8 @@ TSalesheetViewerForm::TSalesheetViewerForm(QWidget* owner) : host::TCustomViewer
     DBG->addColumn(QStringLiteral("partnername"), {}, 80);
     DBG->addColumn(QStringLiteral("advpayment"), {}, 80);
     DBG->addColumn(QStringLiteral("comment"), {}, 120);
-    // The comment takes what room is left rather than leaving it empty.
-    DBG->horizontalHeader()->setStretchLastSection(true);
+    // Every column keeps its width, the comment's 120 pixels included.
+    DBG->horizontalHeader()->setStretchLastSection(false);
     DBG->setDataSource(SalesheetDM->SalesheetDS);
     // The grid marks only the cell when the current record moves under it;
     // the list marks the whole row, as a click does.
