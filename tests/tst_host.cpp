@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QEventLoop>
+#include <QAbstractEventDispatcher>
 
 using host::ComPtr;
 
@@ -160,6 +162,16 @@ public:
 private:
     QStringList* m_log;
 };
+
+// Runs the event loop until it is about to wait for events: the moment the
+// idle hook runs, however long the machine takes to get there.
+void runUntilIdle()
+{
+    QEventLoop loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                     &QEventLoop::quit, Qt::QueuedConnection);
+    loop.exec();
+}
 
 // --- data module fixture ---------------------------------------------------------
 
@@ -548,11 +560,12 @@ void tst_Host::actionIdleHookUpdates()
         ++runs;
         act->setEnabled(state == 1);
     });
-    // The hook runs whenever the event loop is about to wait.
-    QTRY_VERIFY(runs > 0);
+    runUntilIdle();
+    QVERIFY(runs > 0);
     QVERIFY(!a->isEnabled());
     state = 1;
-    QTRY_VERIFY(a->isEnabled());
+    runUntilIdle();
+    QVERIFY(a->isEnabled());
 }
 
 void tst_Host::actionListForgetsDeletedActions()
