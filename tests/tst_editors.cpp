@@ -363,7 +363,11 @@ void TestEditors::rejectedFormulaKeepsDialogOpen_data()
             << backend << QStringLiteral("CUSTOMROUND[{KOLICINA};{VISINA}]") << QStringLiteral("CUSTOMROUND");
         QTest::addRow("%s: no value for 1", qPrintable(backend))
             << backend << QStringLiteral("RANGES([{KOLICINA}],[0.5],[4])") << QStringLiteral("RANGES");
-        QTest::addRow("%s: dangling operator", qPrintable(backend)) << backend << QStringLiteral("{KOLICINA}*") << QString();
+        QTest::addRow("%s: dangling operator", qPrintable(backend))
+            << backend << QStringLiteral("{KOLICINA}*") << QStringLiteral("izraz nije završen na kraju formule");
+        QTest::addRow("%s: small š", qPrintable(backend))
+            << backend << QStringLiteral("{površina}*2")
+            << QStringLiteral("nepoznata promenljiva (piše se „{POVRŠINA}“) na poziciji 1: „{površina}“");
     }
 }
 
@@ -396,7 +400,10 @@ void TestEditors::rejectedFormulaKeepsDialogOpen()
     QVERIFY(edit.seen());
     QVERIFY(stayedOpen);
     QCOMPARE(storedMeanwhile, QStringLiteral("1"));
-    QCOMPARE(boxes.texts(), QStringList{_INVALID_FORMULA});
+    // The box says what is wrong and where, in the formula as typed.
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.texts().first().startsWith(_INVALID_FORMULA + QStringLiteral(": ")), qPrintable(boxes.texts().first()));
+    QVERIFY2(boxes.texts().first().contains(detail), qPrintable(boxes.texts().first()));
     QCOMPARE(boxes.shown().first().kind, host::MessageKind::Error);
     QCOMPARE(boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY2(errorDetail.startsWith(_FORMULA_CHECK_ERROR.arg(QString())), qPrintable(errorDetail));
@@ -582,7 +589,9 @@ void TestEditors::liveResultAndErrorDetail_data()
     QTest::newRow("empty formula") << QString() << 100.0 << 100.0 << 1.0 << QStringLiteral("Rezultat: 0") << QString();
     QTest::newRow("UPPER without ]") << QStringLiteral("UPPER[{ŠIRINA}") << 100.0 << 100.0 << 1.0 << none << QStringLiteral("UPPER");
     QTest::newRow("no third value") << QStringLiteral("RANGES([{KOLICINA}],[1;2],[4;6])") << 100.0 << 100.0 << 3.0 << none
-                                    << QStringLiteral("RANGES: nema vrednosti br. 3");
+                                    << QStringLiteral("komandi RANGES nedostaje vrednost br. 3 na poziciji 27: „[4;6]“");
+    QTest::newRow("small š in the live line") << QStringLiteral("{površina}*2") << 100.0 << 100.0 << 1.0 << none
+                                              << QStringLiteral("nepoznata promenljiva (piše se „{POVRŠINA}“) na poziciji 1: „{površina}“");
     QTest::newRow("bound that is no number") << QStringLiteral("RANGES([{KOLICINA}],[1;ABC],[4;6;8])") << 100.0 << 100.0 << 2.0 << none
                                              << QStringLiteral("ABC");
 }
@@ -638,8 +647,9 @@ void TestEditors::okCheckReportsItsOwnError()
 
         QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(boxes.texts(), QStringList{_INVALID_FORMULA});
-        QCOMPARE(dialog.lastError(), _FORMULA_CHECK_ERROR.arg(QStringLiteral("RANGES: nema vrednosti br. 2")));
+        const QString problem = QStringLiteral("komandi RANGES nedostaje vrednost br. 2 na poziciji 27: „[4]“");
+        QCOMPARE(boxes.texts(), QStringList{_INVALID_FORMULA + QStringLiteral(": ") + problem});
+        QCOMPARE(dialog.lastError(), _FORMULA_CHECK_ERROR.arg(problem));
 
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());

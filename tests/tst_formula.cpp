@@ -98,16 +98,16 @@ void TestFormula::evaluator_data()
     valid("decimal point", "1.5*2", 3);
     valid("parentheses and power", "(1+2)*3^2", 27);
     valid("minus before a negative number", "10--2.0000000000000", 12);
-    invalid("two signs in a row", "2*--3", "izraz: 2*--3; položaj: 4");
+    invalid("two signs in a row", "2*--3", "neočekivan operator na poziciji 5 u izrazu „2*--3“");
     valid("variables bound in order", "X*2+Y", 7, {"X", "Y"}, {3, 1});
     invalid("argument missing", "X+1", "promenljivih", {"X"});
     invalid("decimal comma gives two results", "1,5", "2 rezultata");
     invalid("division by zero", "1/0", "konačan");
     invalid("overflow", "10^400", "konačan");
     invalid("not a number", "sqrt(-1)", "konačan");
-    invalid("unknown name with its position", "2+ABC", "izraz: 2+ABC; položaj: 2");
-    invalid("unexpected end", "1+", "izraz: 1+;");
-    invalid("brace of an unresolved variable", "{POVRšINA}", "izraz: {POVRšINA}; položaj: 0");
+    invalid("unknown name with its position", "2+ABC", "nepoznat naziv ili znak na poziciji 3 u izrazu „2+ABC“");
+    invalid("unexpected end", "1+", "izraz nije završen");
+    invalid("brace of an unresolved variable", "{POVRšINA}", "nepoznat naziv ili znak na poziciji 1 u izrazu „{POVRšINA}“");
 }
 
 void TestFormula::evaluator()
@@ -169,19 +169,37 @@ void TestFormula::computeFormula_data()
           24, "(8)*3.0000000000000");
 
     // Upper-casing touches ASCII letters only.
-    invalid("small š is not upper-cased", "{površina}", {.area = 2}, "izraz: {POVRšINA}", "{POVRšINA}");
+    invalid("small š is not upper-cased", "{površina}", {.area = 2},
+            "nepoznata promenljiva (piše se „{POVRŠINA}“) na poziciji 1: „{površina}“", "{POVRšINA}");
     valid("capital Š among small letters", "{povrŠina}", {.area = 2.5}, 2.5, "2.5000000000000");
-    invalid("small š in width", "{širina}", {.width = 100}, "izraz: {šIRINA}");
+    invalid("small š in width", "{širina}", {.width = 100}, "nepoznata promenljiva (piše se „{ŠIRINA}“) na poziciji 1: „{širina}“");
+    invalid("small š after a valid part", "{ŠIRINA}*{površina}*2", {.width = 100},
+            "nepoznata promenljiva (piše se „{POVRŠINA}“) na poziciji 10: „{površina}“");
+    invalid("Š written as S", "{POVRSINA}", {}, "nepoznata promenljiva (piše se „{POVRŠINA}“) na poziciji 1: „{POVRSINA}“");
+    invalid("quantity written with Č", "{količina}", {}, "nepoznata promenljiva (piše se „{KOLICINA}“) na poziciji 1: „{količina}“");
+    invalid("unknown variable", "2*{DUŽINA}", {}, "nepoznata promenljiva (promenljive su {ŠIRINA}, {VISINA}, {POVRŠINA} i {KOLICINA}) na poziciji 3: „{DUŽINA}“");
+    invalid("variable in double braces", "{{ŠIRINA}}", {.width = 120}, "suvišna zagrada „{“ na poziciji 1: „{“");
+    invalid("brace left open", "1+{ŠIRINA", {}, "promenljiva nije zatvorena sa „}“ na poziciji 3: „{“");
+    invalid("unknown name", "2+ABC*{ŠIRINA}", {}, "nepoznat naziv ili znak na poziciji 3: „ABC“");
+    invalid("two variables without an operator", "{ŠIRINA}{VISINA}", {.width = 100, .height = 50},
+            "neočekivan broj (nedostaje operator?) na poziciji 9: „{VISINA}“");
+    invalid("operator at the end", "{ŠIRINA}*", {.width = 100}, "izraz nije završen na kraju formule");
+    invalid("closing parenthesis too many", "({KOLICINA}*2))", {}, "neočekivana zagrada na poziciji 15: „)“");
+    invalid("fault inside a command is shown there", "UPPER[{ŠIRINA}**2]+1", {.width = 100},
+            "neočekivan operator na poziciji 16: „*“");
+    invalid("fault in the chosen RANGES value", "RANGES([{KOLICINA}],[1],[2;3*/2])", {.quantity = 2},
+            "neočekivan operator na poziciji 30: „/“");
     valid("variables in small letters", "{kolicina}*{visina}", {.height = 50, .quantity = 2}, 1);
     valid("upper in small letters", "upper[{ŠIRINA}]", {.width = 120}, 2, "(2)");
     valid("ranges in small letters", "ranges([{kolicina}],[1;2],[4;6;8])", {.quantity = 2}, 6);
     valid("customround in small letters", "customround[{kolicina};0.5]", {.quantity = 2.5}, 3);
 
     // Only the first command of a kind is resolved.
-    invalid("second UPPER reaches the evaluator", "UPPER[1.2]+UPPER[2.2]", {}, "izraz: (2)+UPPER[2.2];",
+    invalid("second UPPER reaches the evaluator", "UPPER[1.2]+UPPER[2.2]", {},
+            "druga komanda UPPER se ne izračunava (izračunava se samo prva) na poziciji 12: „UPPER“",
             "(2)+UPPER[2.2]");
     invalid("second RANGES reaches the evaluator", "RANGES([1],[],[2])+RANGES([1],[],[3])", {},
-            "izraz: (2)+RANGES([1],[],[3]);");
+            "druga komanda RANGES se ne izračunava (izračunava se samo prva) na poziciji 20: „RANGES“");
 
     // CUSTOMROUND.
     valid("CUSTOMROUND fraction on the threshold", "CUSTOMROUND[{KOLICINA};0.5]", {.quantity = 2.5}, 3);
@@ -192,18 +210,19 @@ void TestFormula::computeFormula_data()
     valid("CUSTOMROUND threshold above 1 rounds down", "CUSTOMROUND[{KOLICINA};1.5]", {.quantity = 2.99}, 2);
     valid("CUSTOMROUND threshold with blanks and exponent", "CUSTOMROUND[{KOLICINA}; 5e-1 ]", {.quantity = 2.5}, 3);
     invalid("CUSTOMROUND threshold is not substituted", "CUSTOMROUND[{KOLICINA};{VISINA}]", {.height = 50, .quantity = 2},
-            "CUSTOMROUND: prag „{VISINA}“");
-    invalid("CUSTOMROUND expression fails", "CUSTOMROUND[{KOLICINA}/0;0.5]", {.quantity = 1}, "CUSTOMROUND: ");
+            "prag komande CUSTOMROUND nije broj na poziciji 24: „{VISINA}“");
+    invalid("CUSTOMROUND expression fails", "CUSTOMROUND[{KOLICINA}/0;0.5]", {.quantity = 1},
+            "rezultat nije konačan broj (deljenje nulom ili prekoračenje) u izrazu komande CUSTOMROUND na poziciji 13: „{KOLICINA}/0“");
 
     // RANGES.
     valid("RANGES without bounds takes the first value", "RANGES([{KOLICINA}],[],[7])", {.quantity = 5}, 7, "(7)");
     valid("RANGES without bounds for a negative key", "RANGES([{KOLICINA}],[],[7])", {.quantity = -100}, 7);
     invalid("RANGES no value at the chosen index", "RANGES([{KOLICINA}],[1;2],[4;6])", {.quantity = 3},
-            "RANGES: nema vrednosti br. 3");
+            "komandi RANGES nedostaje vrednost br. 3 na poziciji 27: „[4;6]“");
     valid("RANGES short value list is enough for a low key", "RANGES([{KOLICINA}],[1;2],[4;6])", {.quantity = 1}, 4);
     valid("RANGES bound after the chosen one is never read", "RANGES([{KOLICINA}],[1;ABC],[4;6;8])", {.quantity = 1}, 4);
     invalid("RANGES bound reached is not a number", "RANGES([{KOLICINA}],[1;ABC],[4;6;8])", {.quantity = 2},
-            "RANGES: granica br. 2 („ABC“)");
+            "granica br. 2 komande RANGES nije broj na poziciji 24: „ABC“");
     valid("RANGES bound 0.1 is below the key 0.1", "RANGES([{VISINA}],[0.1;0.2],[1;2;3])", {.height = 10}, 2);
     valid("RANGES key above both tenths", "RANGES([{VISINA}],[0.1;0.2],[1;2;3])", {.height = 50}, 3);
     valid("RANGES bounds need not ascend", "RANGES([{KOLICINA}],[5;1],[10;20;30])", {.quantity = 7}, 30);
@@ -211,12 +230,13 @@ void TestFormula::computeFormula_data()
     valid("RANGES doubled quote inside a value", "RANGES([{KOLICINA}],[1;2],[4;\"X\"\";Y\";8])", {.quantity = 3}, 8,
           "(8)");
     invalid("RANGES value with a quote reaches the evaluator", "RANGES([{KOLICINA}],[1;2],[4;\"X\"\";Y\";8])",
-            {.quantity = 2}, "izraz: (X\";Y)", "(X\";Y)");
+            {.quantity = 2}, "na poziciji 1: „RANGES([{KOLICINA}],[1;2],[4;\"X\"\";Y\";8])“", "(X\";Y)");
     valid("RANGES quoted value keeps its blanks", "RANGES([{KOLICINA}],[1],[4;\" 2 * 3 \"])", {.quantity = 2}, 6,
           "( 2 * 3 )");
     valid("RANGES value holding a variable", "RANGES([{KOLICINA}],[1],[{ŠIRINA};{VISINA}*2])",
           {.height = 50, .quantity = 2}, 1, "(0.5000000000000*2)");
-    invalid("RANGES key fails", "RANGES([{KOLICINA}/0],[1],[2;3])", {.quantity = 1}, "RANGES, ključ: ");
+    invalid("RANGES key fails", "RANGES([{KOLICINA}/0],[1],[2;3])", {.quantity = 1},
+            "rezultat nije konačan broj (deljenje nulom ili prekoračenje) u ključu komande RANGES na poziciji 9: „{KOLICINA}/0“");
 
     // Commands inside commands.
     valid("RANGES inside UPPER", "UPPER[RANGES([{KOLICINA}],[1],[1.2;2.2])*{KOLICINA}]", {.quantity = 2}, 5, "(5)");
@@ -229,24 +249,24 @@ void TestFormula::computeFormula_data()
     valid("UPPER of a negative value", "UPPER[-{KOLICINA}]", {.quantity = 2.5}, -2);
 
     // Incomplete commands.
-    invalid("UPPER without closing bracket", "UPPER[{KOLICINA}", {.quantity = 1}, "UPPER: nedostaje „]“");
-    invalid("UPPER keyword alone", "UPPER", {}, "UPPER: nedostaje „UPPER[“");
-    invalid("RANGE keyword alone", "RANGE", {}, "RANGES: nedostaje „RANGES(“");
-    invalid("RANGES with two groups", "RANGES([{KOLICINA}],[1;2])", {.quantity = 1}, "RANGES: nedostaje grupa „vrednosti“");
-    invalid("RANGES without closing", "RANGES([{KOLICINA}],[1],[2;3]", {.quantity = 1}, "RANGES: nedostaje završno „])“");
-    invalid("CUSTOMROUND without threshold", "CUSTOMROUND[{KOLICINA}]", {.quantity = 1}, "CUSTOMROUND: nedostaje „;“");
-    invalid("CUSTOMROUND with empty threshold", "CUSTOMROUND[{KOLICINA};]", {.quantity = 1}, "CUSTOMROUND: prag „“");
-    invalid("CUSTOMROUND keyword alone", "CUSTOMROUND", {}, "CUSTOMROUND: nedostaje „CUSTOMROUND[“");
+    invalid("UPPER without closing bracket", "UPPER[{KOLICINA}", {.quantity = 1}, "komanda UPPER nije zatvorena sa „]“ na poziciji 1: „UPPER[“");
+    invalid("UPPER keyword alone", "UPPER", {}, "nepotpuna komanda (piše se UPPER[izraz]) na poziciji 1: „UPPER“");
+    invalid("RANGE keyword alone", "x*range", {}, "nepotpuna komanda (piše se RANGES([ključ],[granice],[vrednosti])) na poziciji 3: „range“");
+    invalid("RANGES with two groups", "RANGES([{KOLICINA}],[1;2])", {.quantity = 1}, "komandi RANGES nedostaje grupa „vrednosti“ u uglastim zagradama na poziciji 1: „RANGES(“");
+    invalid("RANGES without closing", "RANGES([{KOLICINA}],[1],[2;3]", {.quantity = 1}, "komanda RANGES nije zatvorena sa „])“ na poziciji 1: „RANGES(“");
+    invalid("CUSTOMROUND without threshold", "CUSTOMROUND[{KOLICINA}]", {.quantity = 1}, "komandi CUSTOMROUND nedostaje „;“ između izraza i praga na poziciji 1: „CUSTOMROUND[“");
+    invalid("CUSTOMROUND with empty threshold", "CUSTOMROUND[{KOLICINA};]", {.quantity = 1}, "komandi CUSTOMROUND nedostaje prag na poziciji 23: „;]“");
+    invalid("CUSTOMROUND keyword alone", "CUSTOMROUND", {}, "nepotpuna komanda (piše se CUSTOMROUND[izraz;prag]) na poziciji 1: „CUSTOMROUND“");
 
     // Whole numbers are 32-bit.
     valid("UPPER up to the largest 32-bit number", "UPPER[2147483646.5]", {}, 2147483647, "(2147483647)");
     valid("UPPER of the smallest 32-bit number", "UPPER[-2147483648]", {}, -2147483648.0, "(-2147483648)");
-    invalid("UPPER above 32 bits", "UPPER[2147483647.5]", {}, "UPPER: vrednost 2147483648");
-    invalid("UPPER far above 32 bits", "UPPER[3000000000]", {}, "UPPER: vrednost");
-    invalid("CUSTOMROUND below 32 bits", "CUSTOMROUND[-2147483648.5;0.5]", {}, "CUSTOMROUND: vrednost -2147483649");
+    invalid("UPPER above 32 bits", "UPPER[2147483647.5]", {}, "vrednost 2147483648 komande UPPER je izvan opsega celog broja na poziciji 1: „UPPER[2147483647.5]“");
+    invalid("UPPER far above 32 bits", "UPPER[3000000000]", {}, "vrednost 3000000000 komande UPPER");
+    invalid("CUSTOMROUND below 32 bits", "CUSTOMROUND[-2147483648.5;0.5]", {}, "vrednost -2147483649 komande CUSTOMROUND je izvan opsega celog broja");
 
     // The evaluator's own failures.
-    invalid("decimal comma", "1,5", {}, "2 rezultata");
+    invalid("decimal comma", "1,5", {}, "izraz daje 2 rezultata umesto jednog (decimalni zarez umesto tačke?) na poziciji 2: „,“");
     invalid("division by zero", "1/0", {}, "konačan");
     invalid("division by a zero area", "{KOLICINA}/{POVRŠINA}", {.quantity = 2}, "konačan");
     valid("empty formula", "", {}, 0, "");
@@ -331,10 +351,10 @@ void TestFormula::sameAsWrittenOut()
     for (int pass = 0; pass < 2; ++pass) {
         double computed = 0;
         const QString error = errorOf([&] { computed = ComputeFormula(formula, width, height, area, quantity); });
-        if (formula.contains(QLatin1String("UPPER")) || formula.contains(QLatin1String("RANGES")))
-            QCOMPARE(error.isNull(), writtenError.isNull());
-        else
-            QCOMPARE(error, writtenError);
+        QCOMPARE(error.isNull(), writtenError.isNull());
+        // A failure is told on the formula as typed, never on the numbers
+        // written into it.
+        QVERIFY2(!error.contains(QLatin1String("0000000000000")), qPrintable(error));
         if (error.isNull())
             QCOMPARE(std::bit_cast<quint64>(computed), std::bit_cast<quint64>(written));
     }
@@ -385,7 +405,7 @@ void TestFormula::commandSteps()
     QString resolved;
     const QString message = errorOf([&] { resolved = step(text, width, height, 0, quantity); });
     if (expected.isNull()) {
-        QVERIFY2(message.startsWith(command + QLatin1String(": ")), qPrintable(message));
+        QVERIFY2(message.contains(command), qPrintable(message));
     } else {
         QCOMPARE(message, QString());
         QCOMPARE(resolved, expected);
@@ -487,7 +507,9 @@ void TestFormula::formulaCommand_data()
     QTest::newRow("text starting with a minus") << QStringList{"-{KOLICINA}", "--quantity", "2.5"} << 0 << "-2.5\n"
                                                 << "";
     QTest::newRow("negative input") << QStringList{"{KOLICINA}", "--quantity", "-2.5"} << 0 << "-2.5\n" << "";
-    QTest::newRow("invalid formula") << QStringList{"UPPER[1"} << 1 << "" << invalid + "UPPER: ";
+    QTest::newRow("invalid formula") << QStringList{"UPPER[1"} << 1 << "" << invalid + "komanda UPPER nije zatvorena sa „]“ na poziciji 1: „UPPER[“\n";
+    QTest::newRow("lower-case variable") << QStringList{"{površina}*2", "--area", "1"} << 1 << ""
+                                         << invalid + "nepoznata promenljiva (piše se „{POVRŠINA}“) na poziciji 1: „{površina}“\n";
     QTest::newRow("division by zero") << QStringList{"1/{KOLICINA}"} << 1 << "" << invalid;
     QTest::newRow("no text") << QStringList{"--width", "1"} << 2 << "" << usage;
     QTest::newRow("no arguments") << QStringList{} << 2 << "" << usage;

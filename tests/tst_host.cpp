@@ -2,6 +2,7 @@
 #include "host/GetDate.h"
 #include "host/HostTexts.h"
 #include "host/MessageBox.h"
+#include "host/SerbianLocale.h"
 #include "host/TActionList.h"
 #include "host/TCustomDM.h"
 #include "host/TCustomNavigator.h"
@@ -18,6 +19,8 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <QEventLoop>
@@ -259,6 +262,7 @@ private slots:
     void datePickerHandler();
     void realDatePicker_data();
     void realDatePicker();
+    void standardDialogsAreSerbian();
     void hostTextsTakeOneArgument_data();
     void hostTextsTakeOneArgument();
 
@@ -1021,6 +1025,55 @@ void tst_Host::fakeConsoleScript()
     partners.reset();
     console.reset();
     QCOMPARE(fake->refCount(), 1);
+}
+
+// Every standard button and the date picker speak Serbian once the
+// application has chosen it, as the window does at start.
+void tst_Host::standardDialogsAreSerbian()
+{
+    const QLocale before;
+    host::UseSerbian();
+    QStringList buttons;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (const QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        box->button(QMessageBox::Discard)->click();
+    });
+    QCOMPARE(host::ShowMessage(QStringLiteral("Sačuvati izmene?"), host::MessageKind::Confirmation,
+                               QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel | QMessageBox::Yes
+                                   | QMessageBox::No | QMessageBox::Ok),
+             QMessageBox::Discard);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"&Da", "&Ne", "Odbaci", "Otkaži", "Sačuvaj", "U redu"}));
+
+    QString month, firstDay;
+    QStringList pickerButtons;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* calendar = dialog->findChild<QCalendarWidget*>();
+        QVERIFY(calendar);
+        calendar->setFirstDayOfWeek(Qt::Monday);
+        const auto* monthButton = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(monthButton);
+        month = monthButton->text();
+        const auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        // Column 0 holds the week numbers, row 0 the names of the days.
+        firstDay = days->model()->index(0, 1).data().toString();
+        for (const QPushButton* b : dialog->findChildren<QPushButton*>())
+            pickerButtons << b->text();
+        dialog->accept();
+    });
+    QDate d(2024, 12, 18);
+    QVERIFY(host::GetDate(d));
+    QLocale::setDefault(before);
+    QCOMPARE(month, QStringLiteral("decembar"));
+    QCOMPARE(firstDay, QStringLiteral("pon"));
+    pickerButtons.sort();
+    QCOMPARE(pickerButtons, (QStringList{"Otkaži", "U redu"}));
 }
 
 QTEST_MAIN(tst_Host)

@@ -1,6 +1,7 @@
 #include "console/Application.h"
 #include "db/Error.h"
 #include "host/MessageBox.h"
+#include "host/SerbianLocale.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -38,6 +39,10 @@ int main(int argc, char** argv)
         return 0;
     }
     const bool window = cl.isGui() && cl.screenshot.isEmpty();
+    // Dates, month names and the toolkit's own buttons and dialogs in Serbian;
+    // the commands' output stays as scripts read it.
+    if (cl.isGui())
+        host::UseSerbian();
     try {
         return console::Application(cl).run();
     } catch (const db::Error& e) {

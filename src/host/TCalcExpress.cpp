@@ -18,9 +18,78 @@ struct TCalcExpress::Parser {
     std::vector<double> values;  // muParser reads the variables from here
 };
 
+TCalcError::TCalcError(const QString& problem, qsizetype position, const QString& expression)
+    : db::Error(position >= 0 ? QStringLiteral("%1 na poziciji %2 u izrazu „%3“").arg(problem).arg(position + 1).arg(expression)
+                              : QStringLiteral("%1 u izrazu „%2“").arg(problem, expression)),
+      m_problem(problem),
+      m_position(position)
+{
+}
+
 namespace {
 
-QString where(const QString& expr) { return QStringLiteral(" (izraz: %1)").arg(expr); }
+// muParser's failures in the user's words.
+QString problemOf(int code)
+{
+    switch (code) {
+    case mu::ecUNEXPECTED_OPERATOR:
+        return QStringLiteral("neočekivan operator");
+    case mu::ecUNASSIGNABLE_TOKEN:
+        return QStringLiteral("nepoznat naziv ili znak");
+    case mu::ecUNEXPECTED_EOF:
+        return QStringLiteral("izraz nije završen");
+    case mu::ecUNEXPECTED_ARG_SEP:
+        return QStringLiteral("neočekivan zarez (decimalni broj se piše sa tačkom)");
+    case mu::ecUNEXPECTED_ARG:
+        return QStringLiteral("neočekivan argument");
+    case mu::ecUNEXPECTED_VAL:
+        return QStringLiteral("neočekivan broj (nedostaje operator?)");
+    case mu::ecUNEXPECTED_VAR:
+        return QStringLiteral("neočekivana promenljiva (nedostaje operator?)");
+    case mu::ecUNEXPECTED_PARENS:
+        return QStringLiteral("neočekivana zagrada");
+    case mu::ecMISSING_PARENS:
+        return QStringLiteral("nedostaje zatvorena zagrada „)“");
+    case mu::ecUNEXPECTED_FUN:
+        return QStringLiteral("neočekivana funkcija (nedostaje operator?)");
+    case mu::ecTOO_MANY_PARAMS:
+        return QStringLiteral("funkcija ima previše argumenata");
+    case mu::ecTOO_FEW_PARAMS:
+        return QStringLiteral("funkcija ima premalo argumenata");
+    case mu::ecUNEXPECTED_STR:
+    case mu::ecSTRING_EXPECTED:
+    case mu::ecUNTERMINATED_STRING:
+    case mu::ecSTR_RESULT:
+    case mu::ecVAL_EXPECTED:
+        return QStringLiteral("tekst pod navodnicima nije broj");
+    case mu::ecUNEXPECTED_CONDITIONAL:
+    case mu::ecMISSING_ELSE_CLAUSE:
+    case mu::ecMISPLACED_COLON:
+        return QStringLiteral("nepotpun uslov („?“ traži „:“)");
+    case mu::ecDIV_BY_ZERO:
+        return QStringLiteral("deljenje nulom");
+    case mu::ecDOMAIN_ERROR:
+        return QStringLiteral("vrednost je izvan oblasti funkcije");
+    case mu::ecIDENTIFIER_TOO_LONG:
+        return QStringLiteral("naziv je predugačak");
+    case mu::ecEXPRESSION_TOO_LONG:
+        return QStringLiteral("izraz je predugačak");
+    case mu::ecINVALID_CHARACTERS_FOUND:
+        return QStringLiteral("nedozvoljen znak");
+    default:
+        return QStringLiteral("izraz se ne može izračunati");
+    }
+}
+
+// muParser counts bytes of UTF-8 (and one blank it appends); the user counts
+// characters.
+qsizetype characterPosition(const std::string& text, qsizetype bytes)
+{
+    if (bytes < 0)
+        return -1;
+    const qsizetype within = std::min(bytes, qsizetype(text.size()));
+    return QString::fromUtf8(text.data(), within).size() + (bytes - within);
+}
 
 std::string keyOf(const QString& expr, const QStringList& variables)
 {
@@ -132,16 +201,19 @@ void TCalcExpress::init(const QString& expr, const QStringList& variables)
         // its locale, which is shared by every parser in the process, is never touched.
         m_parser->parser.SetExpr(m_parser->text);
     } catch (const mu::ParserError& e) {
+        const qsizetype at = characterPosition(m_parser->text, e.GetPos());
         m_parser.reset();
-        throw db::Error(QString::fromStdString(e.GetMsg()) + where(expr));
+        throw TCalcError(problemOf(e.GetCode()), at, expr);
     }
     m_parser->key = std::move(key);
 }
 long double TCalcExpress::calc(const QVector<double>& args)
 {
     if (args.size() != m_variables.size())
-        throw db::Error(QStringLiteral("Izraz ima %1 promenljivih, a dato je %2 vrednosti")
-                            .arg(m_variables.size()).arg(args.size()) + where(m_expr));
+        throw TCalcError(QStringLiteral("izraz ima %1 promenljivih, a dato je %2 vrednosti")
+                             .arg(m_variables.size())
+                             .arg(args.size()),
+                         -1, m_expr);
     if (!m_parser)
         return 0;
     std::copy(args.begin(), args.end(), m_parser->values.begin());
@@ -151,22 +223,15 @@ long double TCalcExpress::calc(const QVector<double>& args)
         value = m_parser->parser.Eval();
         results = m_parser->parser.GetNumResults();
     } catch (const mu::ParserError& e) {
-        // muParser counts bytes of UTF-8 (and one blank it appends); the user
-        // counts characters.
-        QString position = QStringLiteral("?");
-        if (const qsizetype bytes = e.GetPos(); bytes >= 0) {
-            const qsizetype within = std::min(bytes, qsizetype(m_parser->text.size()));
-            position = QString::number(QString::fromUtf8(m_parser->text.data(), within).size() + (bytes - within));
-        }
-        throw db::Error(QStringLiteral("%1 (izraz: %2; položaj: %3)")
-                            .arg(QString::fromStdString(e.GetMsg()), m_expr, position));
+        throw TCalcError(problemOf(e.GetCode()), characterPosition(m_parser->text, e.GetPos()), m_expr);
     }
     // muParser reads "1,5" as the two results 1 and 5 and answers the last one.
     if (results != 1)
-        throw db::Error(QStringLiteral("Izraz daje %1 rezultata umesto jednog (decimalni zarez umesto tačke?)")
-                            .arg(results) + where(m_expr));
+        throw TCalcError(QStringLiteral("izraz daje %1 rezultata umesto jednog (decimalni zarez umesto tačke?)")
+                             .arg(results),
+                         m_expr.indexOf(u','), m_expr);
     // muParser answers inf or nan for a division by zero or an overflow.
     if (!std::isfinite(value))
-        throw db::Error(QStringLiteral("Rezultat nije konačan broj (deljenje nulom ili prekoračenje)") + where(m_expr));
+        throw TCalcError(QStringLiteral("rezultat nije konačan broj (deljenje nulom ili prekoračenje)"), -1, m_expr);
     return value;
 }

@@ -1,16 +1,32 @@
 #pragma once
 
+#include "db/Error.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <memory>
 
+// What the evaluator could not read or compute: what is wrong, in words, and
+// the character of the expression where it found it (from 0; -1 when it
+// cannot tell, as for a division by zero).
+class TCalcError : public db::Error {
+public:
+    TCalcError(const QString& problem, qsizetype position, const QString& expression);
+    const QString& problem() const { return m_problem; }
+    qsizetype position() const { return m_position; }
+
+private:
+    QString m_problem;
+    qsizetype m_position;
+};
+
 // The host's arithmetic evaluator: init with an expression, then calc. Numbers
 // are read with "." as the decimal point whatever the user's regional settings.
 // An empty or blank expression is worth 0. A failure (a text it cannot read, a
 // result that is not a finite number, a text with more than one result such as
-// the decimal comma "1,5") raises db::Error naming what went wrong and where.
+// the decimal comma "1,5") raises TCalcError naming what went wrong and where.
 class TCalcExpress {
 public:
     TCalcExpress();

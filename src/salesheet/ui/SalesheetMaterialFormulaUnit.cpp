@@ -176,14 +176,17 @@ void TMaterialsFormulaFrm::InsertText(const QString& text)
 bool TMaterialsFormulaFrm::FormCloseQuery()
 {
     // The stored formula must at least evaluate; all four inputs 1 is the probe.
+    QString problem;
     try {
         SalesheetDM->ComputeFormula(FormulaMemo->toPlainText(), 1, 1, 1, 1);
         return true;
     } catch (const std::exception& e) {
         const auto* error = dynamic_cast<const db::Error*>(&e);
-        ShowErrorDetail(_FORMULA_CHECK_ERROR.arg(error ? error->message() : QString::fromLocal8Bit(e.what())));
+        problem = error ? error->message() : QString::fromLocal8Bit(e.what());
+        ShowErrorDetail(_FORMULA_CHECK_ERROR.arg(problem));
     }
-    host::ShowError(_INVALID_FORMULA);
+    // What is wrong and where, not only that something is.
+    host::ShowError(_INVALID_FORMULA + QStringLiteral(": ") + problem);
     return false;
 }
 
