@@ -10,6 +10,7 @@
 #include "pricing/FormulaCommand.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/SheetExportCommand.h"
+#include "ui/CuttingCommand.h"
 #include "ui/SheetsCommand.h"
 
 #include <QTextStream>
@@ -26,6 +27,7 @@ struct Command {
 // One line per command; the order is the order Commands() lists them in.
 constexpr Command commandTable[] = {
     {QLatin1String("export"), runExportCommand},
+    {QLatin1String("cut"), runCutCommand},
     {QLatin1String("formula"), runFormulaCommand},
     {QLatin1String("number"), runNumberCommand},
     {QLatin1String("print"), runPrintCommand},
