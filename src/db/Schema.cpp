@@ -111,6 +111,18 @@ const char* const v7[] = {
     "ALTER TABLE erranditem ADD COLUMN unit VARCHAR(10)",
 };
 
+// Cutting from sheets. A product with a row in cuttingsettings is
+// cut from sheets; its stock holds the sheet sizes (a NULL quantity is
+// unlimited) and the offcuts kept from earlier plans.
+const char* const v8[] = {
+    "CREATE TABLE cuttingsettings (productid BIGINT NOT NULL PRIMARY KEY, edgetrim INTEGER NOT NULL DEFAULT 20, "
+    "kerf INTEGER NOT NULL DEFAULT 0, minstrip INTEGER NOT NULL DEFAULT 0, rotate BOOLEAN NOT NULL DEFAULT 1, "
+    "stages INTEGER NOT NULL DEFAULT 3, minoffcut INTEGER NOT NULL DEFAULT 300, timelimit DOUBLE NOT NULL DEFAULT 2)",
+    "CREATE TABLE cuttingstock (cuttingstockid $ID, productid BIGINT NOT NULL, width INTEGER NOT NULL, "
+    "height INTEGER NOT NULL, quantity INTEGER, offcut BOOLEAN NOT NULL DEFAULT 0, comment VARCHAR(100))",
+    "CREATE INDEX cuttingstock_productid ON cuttingstock (productid)",
+};
+
 // Each step brings the database from the version before it to its own. Steps
 // are applied in ascending order; a version number need not follow the last
 // one directly.
@@ -131,6 +143,7 @@ const Step steps[] = {
     step(2, v2),
     step(3, v3),
     step(7, v7),
+    step(8, v8),
 };
 
 QString dialectText(const char* text, Dialect d)

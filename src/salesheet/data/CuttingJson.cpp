@@ -17,6 +17,12 @@ QJsonObject rectJson(const cutting::Rect& r)
 
 QByteArray CuttingPlanJson(const cutting::Job& job, const cutting::Plan& plan)
 {
+    return QJsonDocument(CuttingPlanJsonObject(job, plan)).toJson(QJsonDocument::Indented);
+}
+
+QJsonObject CuttingPlanJsonObject(const cutting::Job& job, const cutting::Plan& plan,
+    const std::vector<CuttingPieceSource>* sources)
+{
     QJsonArray sheets;
     for (const cutting::SheetPlan& s : plan.sheets) {
         QJsonArray placements;
@@ -26,6 +32,12 @@ QByteArray CuttingPlanJson(const cutting::Job& job, const cutting::Plan& plan)
             o[QStringLiteral("copy")] = p.copy + 1;
             o[QStringLiteral("label")] = QString::fromStdString(job.pieces[size_t(p.piece)].label);
             o[QStringLiteral("rotated")] = p.rotated;
+            if (sources && size_t(p.piece) < sources->size()) {
+                const CuttingPieceSource& src = (*sources)[size_t(p.piece)];
+                o[QStringLiteral("sheet")] = src.sheet;
+                o[QStringLiteral("item")] = src.position;
+                o[QStringLiteral("itemId")] = double(src.itemId);
+            }
             placements.append(o);
         }
         QJsonArray cuts;
@@ -44,9 +56,8 @@ QByteArray CuttingPlanJson(const cutting::Job& job, const cutting::Plan& plan)
             {QStringLiteral("cuts"), cuts}, {QStringLiteral("offcuts"), offcuts},
             {QStringLiteral("wasteArea"), double(s.wasteArea)}});
     }
-    const QJsonObject root{{QStringLiteral("sheetsUsed"), int(plan.sheets.size())},
+    return QJsonObject{{QStringLiteral("sheetsUsed"), int(plan.sheets.size())},
         {QStringLiteral("wastePercent"), plan.wastePercent()}, {QStringLiteral("seconds"), plan.seconds},
         {QStringLiteral("kerf"), job.settings.kerf}, {QStringLiteral("trim"), job.settings.trim},
         {QStringLiteral("stages"), job.settings.stages}, {QStringLiteral("sheets"), sheets}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
