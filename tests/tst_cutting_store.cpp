@@ -140,6 +140,7 @@ void TestCuttingStore::errandPieces()
     QCOMPARE(part.sources[1].itemId, shop.items[2]);
     QCOMPARE(part.sources[1].position, 3);
     QCOMPARE(part.sources[1].sheet, QStringLiteral("12/24"));
+    QCOMPARE(part.sources[1].partner, QStringLiteral("Kupac"));
     // Offcuts first; a size with none left is no stock.
     QCOMPARE(part.job.stock.size(), size_t(2));
     QVERIFY(part.job.stock[0].offcut);

@@ -134,8 +134,9 @@ std::vector<CuttingOrderPart> CuttingStore::sheetParts(const QStringList& sheetN
     std::map<qint64, CuttingOrderPart> byProduct;
     for (const QString& number : sheetNumbers) {
         QSqlQuery q = m_c.exec(QStringLiteral("SELECT i.salesheetitemid, i.width, i.height, i.quantity, i.productid, "
-                                              "p.name FROM salesheetitem AS i "
+                                              "p.name, pa.name FROM salesheetitem AS i "
                                               "JOIN salesheet AS s ON s.salesheetid = i.salesheetid "
+                                              "LEFT JOIN partner AS pa ON pa.partnerid = s.partnerid "
                                               "JOIN cuttingsettings AS c ON c.productid = i.productid "
                                               "LEFT JOIN product AS p ON p.productid = i.productid "
                                               "WHERE s.docname = :docname ORDER BY i.salesheetitemid"),
@@ -158,7 +159,8 @@ std::vector<CuttingOrderPart> CuttingStore::sheetParts(const QStringList& sheetN
             const int h = millimetres(q.value(2).toDouble());
             if (w <= 0 || h <= 0 || !(quantity > 0))
                 continue;
-            CuttingPieceSource source{number, position[q.value(0).toLongLong()], q.value(0).toLongLong()};
+            CuttingPieceSource source{number, q.value(6).toString(), position[q.value(0).toLongLong()],
+                q.value(0).toLongLong()};
             cutting::Piece piece;
             piece.width = w;
             piece.height = h;

@@ -15,6 +15,7 @@ class Connection;
 // and the item's own id.
 struct CuttingPieceSource {
     QString sheet;
+    QString partner;
     int position = 0;
     qint64 itemId = 0;
 };

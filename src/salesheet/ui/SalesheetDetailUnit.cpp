@@ -12,6 +12,7 @@
 #include "host/TDBIniFile.h"
 #include "module/GlobalConsole.h"
 #include "resources/SalesheetResourceString.h"
+#include "ui/CuttingPlanAction.h"
 #include "widgets/DbEdit.h"
 #include "widgets/DbGrid.h"
 #include "widgets/DbNavigator.h"
@@ -350,6 +351,7 @@ void TSalesheetDetailForm::CreateControls()
     bottom->insertWidget(1, StatusBtn);
     bottom->insertWidget(1, PrintButton);
     bottom->insertWidget(1, PrintButton2);
+    AddCuttingPlanAction(*this, dm());
 
     setTabOrder(NameDBE, NameEditButton);
     setTabOrder(NameEditButton, DateDBE);
