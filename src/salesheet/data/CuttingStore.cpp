@@ -184,7 +184,21 @@ std::vector<CuttingOrderPart> CuttingStore::sheetParts(const QStringList& sheetN
 
 std::vector<CuttingOrderPart> CuttingStore::errandParts(const QString& errandNumber) const
 {
-    // A work order names its sheet only in its comment, after the caption.
+    const QVariant linked = m_c.scalar(QStringLiteral("SELECT s.docname FROM errand AS e "
+                                                      "JOIN salesheeterrand AS se ON se.errandid = e.errandid "
+                                                      "JOIN salesheet AS s ON s.salesheetid = se.salesheetid "
+                                                      "WHERE e.number = :number AND e.errandtype = 'R' "
+                                                      "ORDER BY e.errandid DESC"),
+        {{QStringLiteral("number"), errandNumber}});
+    if (!linked.isNull()) {
+        std::vector<CuttingOrderPart> parts = sheetParts({linked.toString()});
+        if (parts.empty())
+            throw db::Error(
+                QStringLiteral("Na radnom nalogu „%1“ nema proizvoda koji se seku iz tabli.").arg(errandNumber));
+        return parts;
+    }
+    // A work order made before sheets were linked names its sheet only in
+    // its comment, after the caption.
     const QVariant comment = m_c.scalar(QStringLiteral("SELECT comment FROM errand WHERE number = :number "
                                                        "AND errandtype = 'R' ORDER BY errandid DESC"),
         {{QStringLiteral("number"), errandNumber}});
