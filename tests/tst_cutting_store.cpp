@@ -147,6 +147,19 @@ void TestCuttingStore::errandPieces()
     QCOMPARE(part.stockIds[0], offcut);
     QCOMPARE(part.stockIds[1], sheets);
     QCOMPARE(part.job.stock[1].count, -1);
+
+    // A work order linked to its sheet is found by the link, whatever its comment says.
+    db::Connection& c = tdb.connection();
+    const qint64 errand = c.exec(QStringLiteral("INSERT INTO errand (comment, erranddate, errandtype, number, status) "
+                                                "VALUES ('drugi', '2024-03-07', 'R', '002/24', 'p')"))
+                              .lastInsertId()
+                              .toLongLong();
+    c.execute(QStringLiteral("INSERT INTO salesheeterrand (salesheetid, errandid) VALUES (1, :e)"),
+        {{QStringLiteral("e"), errand}});
+    const std::vector<CuttingOrderPart> linked = store.errandParts(QStringLiteral("002/24"));
+    QCOMPARE(linked.size(), size_t(1));
+    QCOMPARE(linked[0].job.pieces.size(), size_t(2));
+    QCOMPARE(linked[0].sources[0].sheet, QStringLiteral("12/24"));
 }
 
 void TestCuttingStore::errandRefusals()
