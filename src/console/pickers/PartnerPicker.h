@@ -7,7 +7,8 @@
 
 namespace console {
 
-// The partner picker: name, address, post code, city, code, number, e-mail.
+// The partner picker: name, address, post code, city, code, number, e-mail;
+// a partner made inactive in the register is not offered.
 class PartnerPicker {
 public:
     static std::unique_ptr<PickerDialog> create(db::Connection& connection, QWidget* parent = nullptr);

@@ -7,7 +7,8 @@
 
 namespace console {
 
-// The product picker: name, unit, price and tax rate.
+// The product picker: name, unit, price and tax rate; a product made inactive
+// in the register is not offered.
 class ProductPicker {
 public:
     static std::unique_ptr<PickerDialog> create(db::Connection& connection, QWidget* parent = nullptr);

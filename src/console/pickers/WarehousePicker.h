@@ -7,7 +7,7 @@
 
 namespace console {
 
-// The warehouse picker: number and name.
+// The warehouse picker: number and name; an inactive warehouse is not offered.
 class WarehousePicker {
 public:
     static std::unique_ptr<PickerDialog> create(db::Connection& connection, QWidget* parent = nullptr);

@@ -63,7 +63,7 @@ RegisterSpec partners()
     RegisterField pib = text("code", QStringLiteral("PIB"), 20, 95);
     pib.unique = true;
     pib.check = checkPib;
-    RegisterField mb = text("number", QStringLiteral("MB"), 30, 90);
+    RegisterField mb = text("number", QStringLiteral("Matični broj"), 30, 90);
     mb.check = checkMb;
     RegisterField email = text("email", QStringLiteral("E-pošta"), 100, 170);
     email.check = checkEmail;
