@@ -1,7 +1,7 @@
 # Sourced by ./run and ./test: installs the Debian packages the build, the tests
 # and the application need when they are missing.
 VINDRA_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-tools-dev qt6-documentation-tools libqt6sql6-sqlite libqt6sql6-mysql libgl-dev
-  libmuparser-dev libsqlite3-dev libmariadb-dev libsodium-dev libbenchmark-dev mariadb-server poppler-utils
+  libmuparser-dev libsqlite3-dev libmariadb-dev libsodium-dev qtkeychain-qt6-dev libbenchmark-dev mariadb-server poppler-utils
   clang libclang-rt-14-dev libqrencode-dev zbar-tools qt6-svg-dev"
 
 vindra_install_deps() {

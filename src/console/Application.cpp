@@ -1,7 +1,9 @@
 #include "console/Application.h"
 
+#include "console/ConnectionDialog.h"
 #include "console/HostConsole.h"
 #include "console/InitCommand.h"
+#include "console/KeychainSecretStore.h"
 #include "console/MainWindow.h"
 #include "console/PasswordHash.h"
 #include "console/PluginLoader.h"
@@ -14,6 +16,7 @@
 #include "console/help/HelpKeyFilter.h"
 #include "console/io/IoCommand.h"
 #include "console/io/RegisterFileActions.h"
+#include "console/WorkstationDatabase.h"
 #include "db/Schema.h"
 #include "host/CommandProvider.h"
 #include "host/DocumentViewer.h"
@@ -25,6 +28,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 
@@ -96,11 +101,6 @@ QString Application::pluginDirectory() const
     return m_cl.pluginDir.isEmpty() ? PluginLoader::defaultDirectory() : m_cl.pluginDir;
 }
 
-QString Application::databaseText() const
-{
-    return db::ConnectionUrl::parse(DatabaseSetup::resolve(m_cl.databaseUrl)).toString();
-}
-
 QByteArray Application::askPasswordInWindow(const db::ConnectionUrl& url)
 {
     bool ok = false;
@@ -128,7 +128,7 @@ bool Application::signIn(HostConsole& console, bool window)
         return true;
     }
     if (window) {
-        SignInDialog dialog(databaseText(), [&accounts](const QString& name, const QByteArray& password) {
+        SignInDialog dialog(m_databaseText, [&accounts](const QString& name, const QByteArray& password) {
             return accounts.authenticate(name, password);
         });
         if (dialog.exec() != QDialog::Accepted || !dialog.account())
@@ -161,11 +161,19 @@ UserAccount Application::commandUser(db::Connection& c)
 int Application::runWindow()
 {
     const bool screenshot = !m_cl.screenshot.isEmpty();
-    const db::ConnectionUrl url = db::ConnectionUrl::parse(DatabaseSetup::resolve(m_cl.databaseUrl));
-    DatabaseSetup::checkBeforeOpening(m_cl.databaseUrl);
+    KeychainSecretStore secrets;
+    QSettings settings;
+    WorkstationDatabase workstation(settings, secrets);
+    DatabaseSetup::checkBeforeOpening(workstation.url(m_cl.databaseUrl));
     // Held until the window is gone: a restore waits for it.
-    const auto inUse = BackupActions::holdForWindow(url);
-    auto connection = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordInWindow);
+    const auto inUse =
+        BackupActions::holdForWindow(db::ConnectionUrl::parse(DatabaseSetup::resolve(workstation.url(m_cl.databaseUrl))));
+    auto connection = screenshot ? workstation.open(m_cl.databaseUrl, &askPasswordInWindow)
+                                 : ConnectionDialog::openAtStart(workstation, m_cl.databaseUrl, &askPasswordInWindow);
+    if (!connection)
+        return 1;
+    m_databaseText = connection->url().toString();
+    const db::ConnectionUrl url = connection->url();
     const host::ComPtr<HostConsole> console = host::makeInterfaced<HostConsole>(std::move(connection));
     if (!signIn(*console, !screenshot))
         return 1;
@@ -175,7 +183,7 @@ int Application::runWindow()
         PluginLoader loader(pluginDirectory());
         loader.loadAll();
         loader.createSnapins(console.get());
-        MainWindow window(loader.snapins(), databaseText(), console->currentUser()->displayName());
+        MainWindow window(loader.snapins(), m_databaseText, console->currentUser()->displayName());
         auto* registers = new RegistersMenu(window, *console);
         const QStringList problems = loader.errors();
         if (screenshot) {
@@ -200,6 +208,8 @@ int Application::runWindow()
             window.setSchemaVersion(db::Schema::version(*console->connection()));
             HelpKeyFilter f1;
             qApp->installEventFilter(&f1);
+            QObject::connect(&window, &MainWindow::connectionSettingsRequested, &window,
+                             [&] { changeConnection(workstation, window); });
             window.restoreLayout();
             window.show();
             backups.makeDailyBackup();
@@ -214,7 +224,43 @@ int Application::runWindow()
         loader.unloadAll();
     }
     console->close();
+    if (m_restart)
+        restart();
     return code;
+}
+
+void Application::changeConnection(WorkstationDatabase& workstation, QWidget& window)
+{
+    ConnectionDialog dialog(workstation, {}, &window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString chosen = DatabaseSetup::resolve(dialog.chosen().url());
+    if (db::ConnectionUrl::parse(chosen).toString() == m_databaseText)
+        return;
+    // The modules hold the open connection: the new one takes over at the next start.
+    m_restart = host::ShowMessage(QStringLiteral("Veza je sačuvana i važi od sledećeg pokretanja programa.\n"
+                                                 "Pokrenuti program ponovo sada?"),
+                                  host::MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+    if (m_restart)
+        window.close();
+}
+
+void Application::restart() const
+{
+    // --database held for this run only; the saved connection is the one to open.
+    QStringList args;
+    if (!m_cl.pluginDir.isEmpty())
+        args << QStringLiteral("--plugins") << m_cl.pluginDir;
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), args))
+        host::ShowError(QStringLiteral("Program ne može ponovo da se pokrene; pokrenite ga sami."));
+}
+
+std::unique_ptr<db::Connection> Application::openForCommand() const
+{
+    KeychainSecretStore secrets;
+    QSettings settings;
+    return WorkstationDatabase(settings, secrets).open(m_cl.databaseUrl, &askPasswordOnTerminal);
 }
 
 int Application::runInit()
@@ -230,13 +276,13 @@ int Application::runUser()
     UserCommand command;
     if (!command.parse(m_cl.args, m_err))
         return 2;
-    const auto c = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordOnTerminal);
+    const auto c = openForCommand();
     return command.run(*c, commandUser(*c), m_out, m_err);
 }
 
 int Application::runIoCommand()
 {
-    auto connection = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordOnTerminal);
+    auto connection = openForCommand();
     const host::ComPtr<HostConsole> console = host::makeInterfaced<HostConsole>(std::move(connection));
     signIn(*console, false);
     const int code = IoCommand::run(*console->connection(), m_cl.command, m_cl.args, m_out, m_err);
@@ -246,7 +292,7 @@ int Application::runIoCommand()
 
 int Application::runModuleCommand()
 {
-    auto connection = DatabaseSetup::openForWork(m_cl.databaseUrl, &askPasswordOnTerminal);
+    auto connection = openForCommand();
     const host::ComPtr<HostConsole> console = host::makeInterfaced<HostConsole>(std::move(connection));
     signIn(*console, false);
 

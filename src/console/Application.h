@@ -6,9 +6,12 @@
 
 #include <QTextStream>
 
+class QWidget;
+
 namespace console {
 
 class HostConsole;
+class WorkstationDatabase;
 
 // What `vindra` does with its command line: the main window, a screenshot of
 // it, `init`, `user add`, or a module's command. Database failures pass as
@@ -33,7 +36,11 @@ private:
     // database, otherwise VINDRA_USER / VINDRA_PASSWORD or what is typed.
     static UserAccount commandUser(db::Connection& c);
     QString pluginDirectory() const;
-    QString databaseText() const;
+    // The database a command works on: --database, else the saved connection, else the embedded one.
+    std::unique_ptr<db::Connection> openForCommand() const;
+    // "Veza sa bazom...": saves a new choice and offers to start again with it.
+    void changeConnection(WorkstationDatabase& workstation, QWidget& window);
+    void restart() const;
 
     static QByteArray askPasswordInWindow(const db::ConnectionUrl& url);
     static QByteArray askPasswordOnTerminal(const db::ConnectionUrl& url);
@@ -41,6 +48,8 @@ private:
     CommandLine m_cl;
     QTextStream m_out;
     QTextStream m_err;
+    QString m_databaseText; // the URL of the open database, never with a password
+    bool m_restart = false;
 };
 
 } // namespace console

@@ -110,6 +110,9 @@ void MainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Datoteka"));
     m_fileMenu = file;
+    QAction* connection = file->addAction(QStringLiteral("&Veza sa bazom..."), this, &MainWindow::connectionSettingsRequested);
+    connection->setObjectName(QStringLiteral("connectionAction"));
+    file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("&Izlaz"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
 

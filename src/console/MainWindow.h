@@ -54,6 +54,10 @@ public:
     QWidget* viewerFrame() const { return m_viewerFrame; }
     QWidget* navigatorFrame() const { return m_navigatorFrame; }
 
+signals:
+    // "Datoteka > Veza sa bazom...": the workstation's database is to be chosen anew.
+    void connectionSettingsRequested();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
