@@ -15,6 +15,7 @@
 #include "host/TDBIniFile.h"
 #include "module/GlobalConsole.h"
 #include "support/FakeConsole.h"
+#include "support/VindraProcess.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
@@ -42,54 +43,6 @@ using console::UserAccounts;
 using host::ComPtr;
 
 namespace {
-
-// --- the vindra executable ------------------------------------------------------
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-// Runs build/bin/vindra with a home of its own, so that the embedded database
-// and the window settings of the user who runs the tests are never touched.
-Run runVindra(const QTemporaryDir& home, const QStringList& args, const QByteArray& input = {},
-              const QMap<QString, QString>& extraEnv = {})
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("VINDRA_USER"));
-    env.remove(QStringLiteral("VINDRA_PASSWORD"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // Set, even when empty: the server's password is never asked for in a test.
-    env.insert(QStringLiteral("VINDRA_DB_PASSWORD"), qEnvironmentVariable("VINDRA_DB_PASSWORD"));
-    for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
-        env.insert(it.key(), it.value());
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VINDRA_BIN_DIR "/vindra"), args);
-    if (!p.waitForStarted(10000))
-        return {-1, {}, p.errorString()};
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, {}, QStringLiteral("timed out")};
-    }
-    Run r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString describe(const Run& r)
-{
-    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3").arg(r.code).arg(r.out, r.err);
-}
 
 qint64 count(db::Connection& c, const QString& table)
 {

@@ -65,6 +65,7 @@ ConnectionDialog::ConnectionDialog(WorkstationDatabase& workstation, const QStri
     m_remember->setObjectName(QStringLiteral("rememberBox"));
     m_check->setObjectName(QStringLiteral("checkButton"));
     m_message->setObjectName(QStringLiteral("messageLabel"));
+    m_storeNote->setObjectName(QStringLiteral("storeNote"));
 
     auto* group = new QButtonGroup(this);
     group->addButton(m_embedded);
