@@ -78,7 +78,7 @@ ConnectionDialog::ConnectionDialog(WorkstationDatabase& workstation, const QStri
 
     m_port->setRange(0, 65535);
     m_port->setSpecialValueText(QStringLiteral("podrazumevani (3306)"));
-    m_socket->setPlaceholderText(QStringLiteral("samo na serveru ovog računara, npr. /run/mysqld/mysqld.sock"));
+    m_socket->setPlaceholderText(QStringLiteral("samo za server na ovom računaru"));
     m_password->setEchoMode(QLineEdit::Password);
     m_storeNote->setWordWrap(true);
 
@@ -122,6 +122,8 @@ ConnectionDialog::ConnectionDialog(WorkstationDatabase& workstation, const QStri
     layout->addWidget(m_message);
     layout->addStretch();
     layout->addWidget(buttons);
+    // Grows with a message or a note of several lines instead of covering them.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     const ConnectionSettings s = m_saved.value_or(ConnectionSettings{});
     (s.server ? m_server : m_embedded)->setChecked(true);
@@ -205,15 +207,11 @@ void ConnectionDialog::updateEnabled()
 void ConnectionDialog::showStoredState()
 {
     const QString key = keyOrEmpty(chosen());
-    m_storeHolds = false;
-    if (key.isEmpty()) {
-        m_password->setPlaceholderText(QString());
-        return;
-    }
-    SecretStore::Secret stored = m_workstation.secrets().read(key);
+    // Any name tells whether the store runs, before the fields name an account.
+    SecretStore::Secret stored = m_workstation.secrets().read(key.isEmpty() ? QStringLiteral("vindra") : key);
     PasswordHash::wipe(stored.value);
     m_storeRuns = stored.status != SecretStore::Status::Unavailable;
-    m_storeHolds = stored.status == SecretStore::Status::Found;
+    m_storeHolds = !key.isEmpty() && stored.status == SecretStore::Status::Found;
     m_password->setPlaceholderText(m_storeHolds ? QStringLiteral("sačuvana; upišite novu da je zamenite") : QString());
     if (!m_storeRuns) {
         m_remember->setChecked(false);

@@ -84,7 +84,8 @@ void InitCommand::ensureAdministrator(db::Connection& c, QTextStream& out) const
     out.flush();
     QByteArray password = UserCommand::readNewPassword();
     const SecretGuard wipe(password);
-    const UserAccount admin = accounts.create(name, QStringLiteral("Administrator"), QString(), PasswordHash::hash(password),
+    // An empty last name, not a missing one: the sheet list joins the two names.
+    const UserAccount admin = accounts.create(name, QStringLiteral("Administrator"), QStringLiteral(""), PasswordHash::hash(password),
                                               {UserAccounts::adminRight()});
     out << "Administrator „" << admin.username << "“ je dodat, broj " << admin.id << ".\n";
 }
