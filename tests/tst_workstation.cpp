@@ -386,6 +386,8 @@ void TestWorkstation::commandLineOverridesForOneRun()
     saved.save(settings());
     WorkstationDatabase workstation(settings(), m_store);
     const QString url = QStringLiteral("sqlite:") + m_home.filePath(QStringLiteral("jedan-put.db"));
+    // Only init makes a database; the one of the command line exists already.
+    db::Schema::migrate(*console::DatabaseSetup::create(url, [](const db::ConnectionUrl&) { return QByteArray(); }));
     QCOMPARE(workstation.url(url), url);
     QCOMPARE(workstation.url({}), saved.url());
 
