@@ -4,6 +4,7 @@
 #include "console/PasswordHash.h"
 #include "console/WorkstationDatabase.h"
 #include "db/Error.h"
+#include "host/HelpContext.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -52,6 +53,7 @@ ConnectionDialog::ConnectionDialog(WorkstationDatabase& workstation, const QStri
       m_storeNote(new QLabel(m_serverFields)), m_check(new QPushButton(QStringLiteral("Pro&veri vezu"), this)),
       m_save(nullptr), m_message(new QLabel(this))
 {
+    host::help::setContext(this, host::help::Connection);
     setObjectName(QStringLiteral("connectionDialog"));
     setWindowTitle(QStringLiteral("Veza sa bazom — Vindra"));
     m_embedded->setObjectName(QStringLiteral("embeddedButton"));

@@ -2,6 +2,7 @@
 
 #include "console/io/RegisterExport.h"
 #include "db/Error.h"
+#include "host/HelpContext.h"
 #include "host/MessageBox.h"
 
 #include <QDialogButtonBox>
@@ -45,6 +46,7 @@ ImportPreviewDialog::ImportPreviewDialog(db::Connection& connection, const Regis
     : QDialog(parent), m_import(connection, table), m_summary(new QLabel(this)), m_rows(new QTableWidget(this)),
       m_buttons(new QDialogButtonBox(this))
 {
+    host::help::setContext(this, host::help::Import);
     setObjectName(QStringLiteral("ImportPreviewDialog"));
     setWindowTitle(QStringLiteral("Uvoz %1 — %2").arg(registerTitle(table), QFileInfo(path).fileName()));
     resize(820, 520);

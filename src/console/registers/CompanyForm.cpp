@@ -65,6 +65,7 @@ RegisterSpec CompanyForm::spec()
     RegisterSpec s;
     s.objectName = QStringLiteral("companyRegister");
     s.title = QStringLiteral("Podaci o firmi");
+    s.helpContext = host::help::Company;
     s.recordTitle = QStringLiteral("Podaci o firmi");
     s.table = QStringLiteral("company");
     s.key = QStringLiteral("companyid");

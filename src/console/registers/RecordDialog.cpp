@@ -1,6 +1,7 @@
 #include "console/registers/RecordDialog.h"
 
 #include "db/Connection.h"
+#include "host/HelpContext.h"
 #include "host/MessageBox.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@ RecordDialog::RecordDialog(RegisterStore& store, std::optional<qint64> id, QWidg
 {
     const RegisterSpec& spec = store.spec();
     setObjectName(spec.objectName + QStringLiteral("Form"));
+    host::help::setContext(this, spec.helpContext);
     const RegisterStore::Values values = id ? store.load(*id) : store.defaults();
     setWindowTitle(id ? QStringLiteral("%1 — %2").arg(spec.recordTitle, values.value(0).toString())
                       : QStringLiteral("%1 — novi").arg(spec.recordTitle));

@@ -86,6 +86,7 @@ RegisterSpec products()
     RegisterSpec s;
     s.objectName = QStringLiteral("productRegister");
     s.title = QStringLiteral("Proizvodi");
+    s.helpContext = host::help::Products;
     s.recordTitle = QStringLiteral("Proizvod");
     s.table = QStringLiteral("product");
     s.key = QStringLiteral("productid");
@@ -114,6 +115,7 @@ RegisterSpec warehouses()
     RegisterSpec s;
     s.objectName = QStringLiteral("warehouseRegister");
     s.title = QStringLiteral("Magacini");
+    s.helpContext = host::help::Warehouses;
     s.recordTitle = QStringLiteral("Magacin");
     s.table = QStringLiteral("warehouse");
     s.key = QStringLiteral("warehouseid");
@@ -129,6 +131,7 @@ RegisterSpec users()
     RegisterSpec s;
     s.objectName = QStringLiteral("userRegister");
     s.title = QStringLiteral("Korisnici i prava");
+    s.helpContext = host::help::Users;
     s.recordTitle = QStringLiteral("Korisnik");
     s.table = QStringLiteral("user");
     s.key = QStringLiteral("userid");

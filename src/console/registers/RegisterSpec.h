@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/RecordUsage.h"
+#include "host/HelpContext.h"
 
 #include <QString>
 #include <QVariant>
@@ -38,6 +39,7 @@ struct RegisterSpec {
     QString key;
     QVector<RegisterField> fields;
     host::IRecordUsage::Table usageTable = host::IRecordUsage::Table::Partner;
+    host::help::Context helpContext = host::help::Partners;
     // A register of one record has that key instead of one the database assigns.
     std::optional<qint64> fixedKey;
 

@@ -4,6 +4,7 @@
 #include "console/pickers/PickerTableModel.h"
 #include "console/registers/RecordDialog.h"
 #include "db/Connection.h"
+#include "host/HelpContext.h"
 #include "host/MessageBox.h"
 
 #include <QAction>
@@ -62,6 +63,7 @@ RegisterWindow::RegisterWindow(RegisterContext context, RegisterSpec spec, QWidg
       m_view(new QTableView(this)),
       m_count(new QLabel(this))
 {
+    host::help::setContext(this, m_store.spec().helpContext);
     const RegisterSpec& s = m_store.spec();
     setObjectName(s.objectName);
     setWindowTitle(s.title);

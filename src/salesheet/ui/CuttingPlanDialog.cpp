@@ -3,6 +3,7 @@
 #include "cutting/Optimiser.h"
 #include "db/Connection.h"
 #include "db/Error.h"
+#include "host/HelpContext.h"
 #include "host/MessageBox.h"
 #include "ui/CuttingLabels.h"
 #include "ui/CuttingSheetView.h"
@@ -34,6 +35,7 @@ const QLocale& serbian()
 CuttingPlanDialog::CuttingPlanDialog(db::Connection& connection, const QStringList& sheetNumbers, QWidget* parent)
     : QDialog(parent), m_connection(connection), m_sheets(sheetNumbers)
 {
+    host::help::setContext(this, host::help::CuttingPlan);
     setObjectName(QStringLiteral("CuttingPlanDialog"));
     setWindowTitle(title());
     SheetList = new QListWidget(this);

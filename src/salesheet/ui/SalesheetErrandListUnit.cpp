@@ -2,6 +2,7 @@
 
 #include "data/SalesheetDMUnit.h"
 #include "db/Error.h"
+#include "host/HelpContext.h"
 #include "host/HostTexts.h"
 #include "host/MessageBox.h"
 #include "host/Services.h"
@@ -61,6 +62,7 @@ enum Column { NumberColumn, DateColumn, SheetColumn, PartnerColumn, MadeByColumn
 TErrandListFrm::TErrandListFrm(QWidget* owner)
     : QDialog(owner), m_model(new QStandardItemModel(0, 5, this)), m_filter(new FoldedFilter(this))
 {
+    host::help::setContext(this, host::help::ErrandList);
     setObjectName(QStringLiteral("TErrandListFrm"));
     setWindowTitle(QStringLiteral("Radni nalozi"));
     resize(760, 480);
