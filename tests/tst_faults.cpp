@@ -2,6 +2,7 @@
 #include "commands/SheetSession.h"
 #include "support/LoadRun.h"
 #include "support/ModuleFixture.h"
+#include "support/TableSnapshot.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -36,22 +37,6 @@ Run sheet(const QStringList& args)
     out.flush();
     err.flush();
     return r;
-}
-
-// Every row of every table the module writes.
-QStringList snapshot(db::Connection& c)
-{
-    QStringList rows;
-    for (const char* table : {"salesheet", "salesheetitem", "salesheetsubitem", "errand", "erranditem"}) {
-        QSqlQuery q = c.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(table)));
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-            rows << QString::fromLatin1(table) + QLatin1Char(':') + values.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
 }
 
 // The same rows without the ids the database assigns, which a transaction
@@ -162,7 +147,7 @@ void TestFaults::everyStatementFails()
         }
         seed(*f);
         words = commandOn(*f);
-        before = snapshot(f->connection());
+        before = moduleTablesSnapshot(f->connection());
         // The command first reads the sheet as the form shows it, whose display
         // absorbs a failed read by design; the write begins after that read.
         reading = f->connection().statementCount();
@@ -201,7 +186,7 @@ void TestFaults::everyStatementFails()
         }
         QVERIFY2(r.code == 1, qPrintable(at + QStringLiteral(": exit %1, %2").arg(r.code).arg(r.err)));
         QVERIFY2(!r.err.trimmed().isEmpty() && !IsRawEngineText(r.err), qPrintable(at + QStringLiteral(": ") + r.err));
-        QVERIFY2(snapshot(c) == before, qPrintable(at + QStringLiteral(": refused (%1) but written").arg(r.err.trimmed())));
+        QVERIFY2(moduleTablesSnapshot(c) == before, qPrintable(at + QStringLiteral(": refused (%1) but written").arg(r.err.trimmed())));
     }
     qInfo("%d statements, each made to fail once; %d of them reads for the display", k - 1, absorbed);
 }

@@ -4,6 +4,7 @@
 #include "host/HostTexts.h"
 #include "resources/SalesheetResourceString.h"
 #include "support/ModuleFixture.h"
+#include "support/TableSnapshot.h"
 #include "ui/SheetsCommand.h"
 
 #include <QJsonArray>
@@ -65,22 +66,6 @@ Run vindra(const QTemporaryDir& home, const QStringList& args, const QString& us
     }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
-}
-
-// What a refused command must leave as it was: every row of the module's tables.
-QStringList snapshot(db::Connection& c)
-{
-    QStringList rows;
-    for (const char* table : {"salesheet", "salesheetitem", "salesheetsubitem", "errand", "erranditem"}) {
-        QSqlQuery q = c.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(table)));
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-            rows << QString::fromLatin1(table) + QLatin1Char(':') + values.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
 }
 
 // Product 20 "Komarnik" bills at least 0.5 m² and is made of two materials:
@@ -166,7 +151,7 @@ void TestSheetCommands::newSheet()
     QFETCH(QString, error);
     ModuleFixture f(backend);
     f.addSheet(QStringLiteral("001/24"), QDate(2024, 1, 10));
-    const QStringList before = snapshot(f.connection());
+    const QStringList before = moduleTablesSnapshot(f.connection());
 
     const Run r = sheet(QStringList{QStringLiteral("new")} + args);
     QVERIFY2(r.code == code, qPrintable(describe(r)));
@@ -176,7 +161,7 @@ void TestSheetCommands::newSheet()
     else
         QCOMPARE(r.err, error);
     if (code != 0) {
-        QCOMPARE(snapshot(f.connection()), before);
+        QCOMPARE(moduleTablesSnapshot(f.connection()), before);
         return;
     }
     QSqlQuery q = f.connection().exec(QStringLiteral("SELECT partnerid, userid, status, documentdate, advpayment, comment, closedby "
@@ -255,7 +240,7 @@ void TestSheetCommands::addItem()
     ModuleFixture f(backend);
     addConstrainedProduct(f);
     const qint32 sheetId = f.addSheet(QStringLiteral("5/24"), QDate(2024, 3, 1));
-    const QStringList before = snapshot(f.connection());
+    const QStringList before = moduleTablesSnapshot(f.connection());
 
     const Run r = sheet(QStringList{QStringLiteral("item"), QStringLiteral("5/24")} + args);
     QVERIFY2(r.code == code, qPrintable(describe(r)));
@@ -264,7 +249,7 @@ void TestSheetCommands::addItem()
             QVERIFY2(r.err.contains(QLatin1String("usage: vindra sheet")), qPrintable(r.err));
         else
             QCOMPARE(r.err, error + u'\n');
-        QCOMPARE(snapshot(f.connection()), before);
+        QCOMPARE(moduleTablesSnapshot(f.connection()), before);
         return;
     }
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
@@ -325,7 +310,7 @@ void TestSheetCommands::changeAndDeleteItems()
     QCOMPARE(item("color").toString(), QStringLiteral("braon"));
     QCOMPARE(item("price").toDouble(), 23.67);
 
-    const QStringList before = snapshot(f.connection());
+    const QStringList before = moduleTablesSnapshot(f.connection());
     r = sheet({"set-item", "5/24", QString::number(foreign), "--width", "10"});
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err, QStringLiteral("Zaključnica „5/24“ nema stavku %1.\n").arg(foreign));
@@ -335,7 +320,7 @@ void TestSheetCommands::changeAndDeleteItems()
     QCOMPARE(r.code, 2);
     r = sheet({"delete-item", "5/24", QString::number(foreign)});
     QCOMPARE(r.code, 1);
-    QCOMPARE(snapshot(f.connection()), before);
+    QCOMPARE(moduleTablesSnapshot(f.connection()), before);
 
     r = sheet({"delete-item", "5/24", itemId});
     QVERIFY2(r.code == 0, qPrintable(describe(r)));
@@ -367,7 +352,7 @@ void TestSheetCommands::itemsOfASheetNotOpen()
     addConstrainedProduct(f);
     const qint32 sheetId = f.addSheet(QStringLiteral("5/24"), QDate(2024, 3, 1), status);
     const QString itemId = QString::number(f.addItem(sheetId, 100, 50, 2, 10, 20));
-    const QStringList before = snapshot(f.connection());
+    const QStringList before = moduleTablesSnapshot(f.connection());
     QStringList args{command, QStringLiteral("5/24")};
     if (command == QLatin1String("item"))
         args << QStringList{"--product", "10", "--width", "100", "--height", "60"};
@@ -378,7 +363,7 @@ void TestSheetCommands::itemsOfASheetNotOpen()
     const Run r = sheet(args);
     QVERIFY2(r.code == 1, qPrintable(describe(r)));
     QCOMPARE(r.err, _ERR_SHEET_NOT_OPEN + u'\n');
-    QCOMPARE(snapshot(f.connection()), before);
+    QCOMPARE(moduleTablesSnapshot(f.connection()), before);
 }
 
 void TestSheetCommands::statusCommands_data()
@@ -429,7 +414,7 @@ void TestSheetCommands::statusCommands()
     if (status != QLatin1String("0"))
         f.connection().exec(QStringLiteral("UPDATE salesheet SET closedby = 1"));
     const qint32 itemId = f.addItem(sheetId, 100, 50, 2, 10, 20);
-    const QStringList before = snapshot(f.connection());
+    const QStringList before = moduleTablesSnapshot(f.connection());
 
     QStringList args = command.split(u' ');
     if (args.size() == 1)
@@ -438,7 +423,7 @@ void TestSheetCommands::statusCommands()
     QVERIFY2(r.code == code, qPrintable(describe(r)));
     QCOMPARE(r.err, error);
     if (code != 0) {
-        QCOMPARE(snapshot(f.connection()), before);
+        QCOMPARE(moduleTablesSnapshot(f.connection()), before);
         return;
     }
     const QVariant stored = f.scalar(QStringLiteral("SELECT status FROM salesheet WHERE salesheetid = :s"),
