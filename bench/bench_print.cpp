@@ -5,10 +5,10 @@
 // Run: build/bin/bench_print
 #include "console/report/ReportEngine.h"
 #include "console/report/ReportService.h"
-#include "data/PrintCommand.h"
+#include "commands/PrintCommand.h"
 #include "data/ReportArguments.h"
 #include "data/SalesheetDMUnit.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "support/ModuleFixture.h"
 
 #include <QApplication>

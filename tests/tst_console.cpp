@@ -13,7 +13,7 @@
 #include "host/TCustomSnapin.h"
 #include "host/TCustomViewer.h"
 #include "host/TDBIniFile.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "support/FakeConsole.h"
 #include "support/VindraProcess.h"
 #include "support/TestDatabase.h"

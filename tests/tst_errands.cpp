@@ -1,6 +1,6 @@
 #include "data/SalesheetDMUnit.h"
 #include "host/HostTexts.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModuleFixture.h"
 

@@ -1,6 +1,6 @@
 #include "db/Error.h"
 #include "host/TCalcExpress.h"
-#include "pricing/FormulaCommand.h"
+#include "commands/FormulaCommand.h"
 #include "pricing/FormulaLanguage.h"
 #include "resources/SalesheetResourceString.h"
 

@@ -7,7 +7,7 @@
 #include "support/ModuleFixture.h"
 #include "ui/SalesheetNavigatorUnit.h"
 #include "ui/SalesheetSearch.h"
-#include "ui/SheetsCommand.h"
+#include "commands/SheetsCommand.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "data/SalesheetDMUnit.h"
 #include "host/HostTexts.h"
-#include "pricing/Money.h"
+#include "data/Money.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModuleFixture.h"
 

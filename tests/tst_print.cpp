@@ -1,10 +1,10 @@
 #include "console/report/ReportEngine.h"
 #include "console/report/ReportService.h"
-#include "data/PrintCommand.h"
+#include "commands/PrintCommand.h"
 #include "data/ReportArguments.h"
 #include "data/SalesheetDMUnit.h"
 #include "host/TDBIniFile.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "support/ModuleFixture.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "data/NumberCommand.h"
+#include "commands/NumberCommand.h"
 #include "data/SalesheetDMUnit.h"
 #include "host/HostTexts.h"
 #include "host/TDBIniFile.h"

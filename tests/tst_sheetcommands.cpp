@@ -5,7 +5,7 @@
 #include "resources/SalesheetResourceString.h"
 #include "support/ModuleFixture.h"
 #include "support/TableSnapshot.h"
-#include "ui/SheetsCommand.h"
+#include "commands/SheetsCommand.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

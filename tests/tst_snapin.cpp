@@ -3,7 +3,7 @@
 #include "host/HostTexts.h"
 #include "host/PluginApi.h"
 #include "host/TCustomViewerForm.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "module/SalesheetIntf.h"
 #include "module/SalesheetSnapin.h"
 #include "resources/SalesheetResourceString.h"

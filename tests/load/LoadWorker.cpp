@@ -8,7 +8,7 @@
 // the way.
 #include "commands/SheetCommand.h"
 #include "data/SalesheetDMUnit.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "support/FakeConsole.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "support/ModuleFixture.h"
 
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 
 ModuleFixture::ModuleFixture(const QString& backend) : database(backend, true), console(host::makeInterfaced<FakeConsole>())
 {

@@ -5,7 +5,7 @@
 #include "db/Error.h"
 #include "host/HostTexts.h"
 #include "host/Services.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "resources/SalesheetResourceString.h"
 
 #include <QTextStream>

@@ -1,7 +1,7 @@
 #include "data/SalesheetDMUnit.h"
 
 #include "host/HostTexts.h"
-#include "pricing/MaterialValuesScope.h"
+#include "data/MaterialValuesScope.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "db/Query.h"
 #include "host/Records.h"
 #include "host/TCustomDM.h"
-#include "pricing/FormulaResultCache.h"
+#include "data/FormulaResultCache.h"
 
 #include <QDate>
 #include <QHash>

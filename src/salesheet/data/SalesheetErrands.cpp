@@ -4,8 +4,8 @@
 #include "host/HostTexts.h"
 #include "host/MessageBox.h"
 #include "host/Services.h"
-#include "module/GlobalConsole.h"
-#include "pricing/DMConnection.h"
+#include "data/GlobalConsole.h"
+#include "data/DMConnection.h"
 #include "resources/SalesheetResourceString.h"
 
 namespace {

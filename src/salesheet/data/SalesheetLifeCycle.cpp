@@ -2,7 +2,7 @@
 #include "host/HostTexts.h"
 #include "host/MessageBox.h"
 #include "host/Services.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "resources/SalesheetResourceString.h"
 
 void TSalesheetDM::SalesheetZQNewRecord(db::DataSet&)

@@ -1,8 +1,8 @@
 #include "data/SalesheetDMUnit.h"
 #include "host/HostTexts.h"
 #include "host/Services.h"
-#include "module/GlobalConsole.h"
-#include "pricing/DMConnection.h"
+#include "data/GlobalConsole.h"
+#include "data/DMConnection.h"
 #include "resources/SalesheetResourceString.h"
 
 namespace {

@@ -2,16 +2,16 @@
 
 #include "db/Error.h"
 #include "host/HostTexts.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "module/SalesheetConnect.h"
 #include "commands/SheetCommand.h"
-#include "data/NumberCommand.h"
-#include "data/PrintCommand.h"
-#include "pricing/FormulaCommand.h"
+#include "commands/NumberCommand.h"
+#include "commands/PrintCommand.h"
+#include "commands/FormulaCommand.h"
 #include "resources/SalesheetResourceString.h"
-#include "ui/SheetExportCommand.h"
-#include "ui/CuttingCommand.h"
-#include "ui/SheetsCommand.h"
+#include "commands/SheetExportCommand.h"
+#include "commands/CuttingCommand.h"
+#include "commands/SheetsCommand.h"
 
 #include <QTextStream>
 

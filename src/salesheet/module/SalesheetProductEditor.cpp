@@ -4,7 +4,7 @@
 #include "db/Error.h"
 #include "host/HostTexts.h"
 #include "host/TDBIniFile.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "module/SalesheetConnect.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/SalesheetConstraintUnit.h"

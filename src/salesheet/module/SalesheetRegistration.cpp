@@ -11,7 +11,7 @@
 // a file that includes it only when the include comes first.
 #include "host/HostTexts.h"
 #include "host/PluginApi.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "module/SalesheetSnapin.h"
 
 #include <memory>

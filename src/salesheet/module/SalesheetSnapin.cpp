@@ -5,7 +5,7 @@
 #include "host/HostTexts.h"
 #include "host/MessageBox.h"
 #include "host/TCustomViewerForm.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "module/SalesheetCommands.h"
 #include "module/SalesheetConnect.h"
 #include "module/SalesheetProductEditor.h"

@@ -3,7 +3,7 @@
 #include "db/DataSet.h"
 #include "host/HostTexts.h"
 #include "host/MessageBox.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 
 host::ComPtr<host::IProductService> ProductService()
 {

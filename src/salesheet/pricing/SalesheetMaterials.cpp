@@ -3,11 +3,11 @@
 #include "host/HostTexts.h"
 #include "host/MessageBox.h"
 #include "host/Services.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "pricing/ProductChooser.h"
-#include "pricing/DMConnection.h"
+#include "data/DMConnection.h"
 #include "pricing/KeyedColumnUpdate.h"
-#include "pricing/MaterialValuesScope.h"
+#include "data/MaterialValuesScope.h"
 #include "resources/SalesheetResourceString.h"
 
 #include <QCoreApplication>

@@ -3,11 +3,11 @@
 #include "host/HostTexts.h"
 #include "host/MessageBox.h"
 #include "host/Services.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "pricing/ProductChooser.h"
-#include "pricing/DMConnection.h"
-#include "pricing/Money.h"
-#include "pricing/SheetMaterialValues.h"
+#include "data/DMConnection.h"
+#include "data/Money.h"
+#include "data/SheetMaterialValues.h"
 
 namespace {
 

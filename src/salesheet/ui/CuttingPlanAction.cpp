@@ -2,7 +2,7 @@
 
 #include "data/SalesheetDMUnit.h"
 #include "host/TCustomDetailForm.h"
-#include "pricing/DMConnection.h"
+#include "data/DMConnection.h"
 #include "ui/CuttingPlanDialog.h"
 
 #include <QAction>

@@ -10,7 +10,7 @@
 #include "host/MessageBox.h"
 #include "host/Services.h"
 #include "host/TDBIniFile.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/CuttingPlanAction.h"
 #include "widgets/DbEdit.h"

@@ -7,7 +7,7 @@
 #include "host/MessageBox.h"
 #include "host/Services.h"
 #include "host/TReportEngine.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/DialogPlacement.h"
 

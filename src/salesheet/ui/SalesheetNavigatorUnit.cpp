@@ -6,7 +6,7 @@
 #include "host/HelpContext.h"
 #include "host/MessageBox.h"
 #include "host/Services.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/SalesheetSearch.h"
 

@@ -6,8 +6,8 @@
 #include "host/MessageBox.h"
 #include "host/Services.h"
 #include "host/TDBIniFile.h"
-#include "module/GlobalConsole.h"
-#include "pricing/DMConnection.h"
+#include "data/GlobalConsole.h"
+#include "data/DMConnection.h"
 #include "ui/DialogPlacement.h"
 
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "pricing/FormulaCommand.h"
+#include "commands/FormulaCommand.h"
 
 #include "db/Error.h"
 #include "pricing/FormulaLanguage.h"

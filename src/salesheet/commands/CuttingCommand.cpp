@@ -1,11 +1,11 @@
-#include "ui/CuttingCommand.h"
+#include "commands/CuttingCommand.h"
 
 #include "cutting/Optimiser.h"
 #include "data/CuttingCsv.h"
 #include "data/CuttingJson.h"
 #include "data/CuttingStore.h"
 #include "data/SalesheetDMUnit.h"
-#include "pricing/DMConnection.h"
+#include "data/DMConnection.h"
 #include "ui/CuttingPlanPrinter.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/SalesheetDMUnit.h"
-#include "pricing/SheetMaterialValues.h"
+#include "data/SheetMaterialValues.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "pricing/Money.h"
+#include "data/Money.h"
 
 #include "db/Error.h"
 

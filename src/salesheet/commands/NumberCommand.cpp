@@ -1,4 +1,4 @@
-#include "data/NumberCommand.h"
+#include "commands/NumberCommand.h"
 
 #include "data/NumberFormat.h"
 #include "data/SalesheetDMUnit.h"

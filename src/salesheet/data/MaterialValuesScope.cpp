@@ -1,6 +1,6 @@
-#include "pricing/MaterialValuesScope.h"
+#include "data/MaterialValuesScope.h"
 
-#include "pricing/DMConnection.h"
+#include "data/DMConnection.h"
 
 TSalesheetDM::MaterialValuesScope::MaterialValuesScope(TSalesheetDM& dm) : m_dm(dm)
 {

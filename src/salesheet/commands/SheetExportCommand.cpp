@@ -1,4 +1,4 @@
-#include "ui/SheetExportCommand.h"
+#include "commands/SheetExportCommand.h"
 
 #include "data/SalesheetDMUnit.h"
 #include "data/SheetExport.h"

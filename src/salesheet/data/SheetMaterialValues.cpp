@@ -1,7 +1,7 @@
-#include "pricing/SheetMaterialValues.h"
+#include "data/SheetMaterialValues.h"
 
 #include "db/Connection.h"
-#include "pricing/Money.h"
+#include "data/Money.h"
 
 SheetMaterialValues::SheetMaterialValues(db::Connection& connection, qint64 sheetId)
 {

@@ -1,3 +1,3 @@
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 
 host::ComPtr<host::IConsole> GlobalConsole;

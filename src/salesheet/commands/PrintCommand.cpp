@@ -1,10 +1,10 @@
-#include "data/PrintCommand.h"
+#include "commands/PrintCommand.h"
 
 #include "data/ReportArguments.h"
 #include "data/SalesheetDMUnit.h"
 #include "host/HostTexts.h"
 #include "host/Services.h"
-#include "module/GlobalConsole.h"
+#include "data/GlobalConsole.h"
 
 #include <QTextStream>
 

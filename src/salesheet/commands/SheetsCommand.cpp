@@ -1,4 +1,4 @@
-#include "ui/SheetsCommand.h"
+#include "commands/SheetsCommand.h"
 
 #include "data/SalesheetDMUnit.h"
 #include "db/Error.h"
