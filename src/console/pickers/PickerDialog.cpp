@@ -2,51 +2,38 @@
 
 #include "console/pickers/PickerFilterModel.h"
 #include "host/HelpContext.h"
+#include "ui_PickerDialog.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace console {
 
 PickerDialog::PickerDialog(db::Connection& connection, const PickerSpec& spec, QWidget* parent)
-    : QDialog(parent),
-      m_model(new PickerTableModel(spec.columns, this)),
-      m_filter(new PickerFilterModel(this)),
-      m_search(new QLineEdit(this)),
-      m_view(new QTableView(this)),
-      m_count(new QLabel(this))
+    : QDialog(parent), m_model(new PickerTableModel(spec.columns, this)), m_filter(new PickerFilterModel(this))
 {
+    Ui::PickerDialog ui;
+    ui.setupUi(this);
+    m_search = ui.searchEdit;
+    m_view = ui.pickerView;
+    m_count = ui.countLabel;
+
     host::help::setContext(this, host::help::Picker);
     setObjectName(spec.objectName);
     setWindowTitle(spec.title);
     m_model->load(connection, spec.sql);
     m_filter->setSourceModel(m_model);
 
-    m_search->setObjectName(QStringLiteral("searchEdit"));
-    m_search->setPlaceholderText(QStringLiteral("Traži…"));
-    m_search->setClearButtonEnabled(true);
     m_search->installEventFilter(this);
-
-    m_view->setObjectName(QStringLiteral("pickerView"));
     m_view->setModel(m_filter);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setAlternatingRowColors(true);
-    m_view->setWordWrap(false);
-    m_view->verticalHeader()->hide();
     // Fixed row heights: the view never measures its rows, however many there are.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
-    m_view->horizontalHeader()->setStretchLastSection(true);
-    m_view->horizontalHeader()->setHighlightSections(false);
     m_view->installEventFilter(this);
     for (int c = 0; c < spec.columns.size(); ++c) {
         m_view->setColumnHidden(c, spec.columns[c].title.isEmpty());
@@ -55,28 +42,12 @@ PickerDialog::PickerDialog(db::Connection& connection, const PickerSpec& spec, Q
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(spec.sortColumn, Qt::AscendingOrder);
 
-    auto* ok = new QPushButton(QStringLiteral("Izaberi"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Otkaži"), this);
-    // Enter is the search box's; no button takes it over as the default.
-    for (QPushButton* b : {ok, cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_count, 1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_search);
-    layout->addWidget(m_view, 1);
-    layout->addLayout(buttons);
-
+    // Enter is the search box's: neither button is a default one.
     connect(m_search, &QLineEdit::textChanged, this, &PickerDialog::filterChanged);
     connect(m_search, &QLineEdit::returnPressed, this, &PickerDialog::pick);
     connect(m_view, &QTableView::doubleClicked, this, &PickerDialog::pick);
-    connect(ok, &QPushButton::clicked, this, &PickerDialog::pick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.pickButton, &QPushButton::clicked, this, &PickerDialog::pick);
+    connect(ui.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     int width = 40;
     for (const PickerColumn& c : spec.columns)

@@ -53,9 +53,9 @@ private:
 
     PickerTableModel* m_model;
     PickerFilterModel* m_filter;
-    QLineEdit* m_search;
-    QTableView* m_view;
-    QLabel* m_count;
+    QLineEdit* m_search = nullptr;
+    QTableView* m_view = nullptr;
+    QLabel* m_count = nullptr;
 };
 
 } // namespace console
