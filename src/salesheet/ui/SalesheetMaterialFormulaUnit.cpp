@@ -5,17 +5,17 @@
 #include "host/MessageBox.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/DialogPlacement.h"
+#include "ui_SalesheetMaterialFormulaUnit.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -30,17 +30,6 @@ QFont MemoFont()
     return fixed;
 }
 
-QDoubleSpinBox* SampleEdit(QWidget* parent, const char* name, double value, double maximum)
-{
-    auto* edit = new QDoubleSpinBox(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setDecimals(2);
-    edit->setRange(0, maximum);
-    edit->setValue(value);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
-
 QString ResultText(double value)
 {
     QLocale locale;
@@ -53,115 +42,71 @@ QString ResultText(double value)
 TMaterialsFormulaFrm::TMaterialsFormulaFrm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    Ui::SalesheetMaterialFormulaUnit ui;
+    ui.setupUi(this);
+    FormulaMemo = ui.FormulaMemo;
+    InsertWidth = ui.InsertWidth;
+    InsertHeight = ui.InsertHeight;
+    InsertArea = ui.InsertArea;
+    InsertQuantity = ui.InsertQuantity;
+    InsertRanges = ui.InsertRanges;
+    InsertRound = ui.InsertRound;
+    InsertUpper = ui.InsertUpper;
+    SampleWidthEdit = ui.SampleWidthEdit;
+    SampleHeightEdit = ui.SampleHeightEdit;
+    SampleQuantityEdit = ui.SampleQuantityEdit;
+    ResultLabel = ui.ResultLabel;
+    ErrorLabel = ui.ErrorLabel;
+    OKButton = ui.OKButton;
+    CancelButton = ui.CancelButton;
+
     host::help::setContext(this, host::help::MaterialFormula);
-    setWindowTitle(QStringLiteral("Formula"));
-
-    FormulaMemo = new QPlainTextEdit(this);
-    FormulaMemo->setObjectName(QStringLiteral("FormulaMemo"));
     FormulaMemo->setFont(MemoFont());
-    FormulaMemo->setTabChangesFocus(true);
 
-    InsertWidth = makeInsertAction("InsertWidth", QStringLiteral("Širina"), QStringLiteral("{ŠIRINA}"));
-    InsertHeight = makeInsertAction("InsertHeight", QStringLiteral("Visina"), QStringLiteral("{VISINA}"));
-    InsertArea = makeInsertAction("InsertArea", QStringLiteral("Površina"), QStringLiteral("{POVRŠINA}"));
-    // The language spells the quantity with a plain C.
-    InsertQuantity = makeInsertAction("InsertQuantity", QStringLiteral("Količina"), QStringLiteral("{KOLICINA}"));
-    InsertRanges = makeInsertAction("InsertRanges", QStringLiteral("Opseg"), QStringLiteral("RANGES([],[],[;])"));
-    InsertRound = makeInsertAction("InsertRound", QStringLiteral("Zaokruživanje"), QStringLiteral("CUSTOMROUND[;]"));
-    InsertUpper = makeInsertAction("InsertUpper", QStringLiteral("Veći br."), QStringLiteral("UPPER[]"));
-
-    auto* inserts = new QHBoxLayout;
-    inserts->setSpacing(4);
-    for (QAction* action : {InsertWidth, InsertHeight, InsertArea, InsertQuantity, InsertRanges, InsertRound, InsertUpper}) {
-        auto* button = new QPushButton(action->text(), this);
-        button->setObjectName(action->objectName() + QStringLiteral("Button"));
-        button->setAutoDefault(false);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setToolTip(action->data().toString());
-        // Never narrower than its caption.
-        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    const struct {
+        QAction* action;
+        QPushButton* button;
+        QString text;
+    } inserts[] = {
+        {InsertWidth, ui.InsertWidthButton, QStringLiteral("{ŠIRINA}")},
+        {InsertHeight, ui.InsertHeightButton, QStringLiteral("{VISINA}")},
+        {InsertArea, ui.InsertAreaButton, QStringLiteral("{POVRŠINA}")},
+        // The language spells the quantity with a plain C.
+        {InsertQuantity, ui.InsertQuantityButton, QStringLiteral("{KOLICINA}")},
+        {InsertRanges, ui.InsertRangesButton, QStringLiteral("RANGES([],[],[;])")},
+        {InsertRound, ui.InsertRoundButton, QStringLiteral("CUSTOMROUND[;]")},
+        {InsertUpper, ui.InsertUpperButton, QStringLiteral("UPPER[]")},
+    };
+    for (const auto& insert : inserts) {
+        QAction* action = insert.action;
+        QPushButton* button = insert.button;
+        const QString text = insert.text;
+        action->setData(text);
+        connect(action, &QAction::triggered, this, [this, text] { InsertText(text); });
+        // The button's tip is what it inserts.
+        button->setToolTip(text);
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
-        inserts->addWidget(button);
     }
 
-    SampleWidthEdit = SampleEdit(this, "SampleWidthEdit", 100, 100000);
-    SampleHeightEdit = SampleEdit(this, "SampleHeightEdit", 100, 100000);
-    SampleQuantityEdit = SampleEdit(this, "SampleQuantityEdit", 1, 1000000);
-    ResultLabel = new QLabel(this);
-    ResultLabel->setObjectName(QStringLiteral("ResultLabel"));
+    ui.SampleCaptionLabel->setText(_FORMULA_SAMPLE_CAP);
     ResultLabel->setToolTip(_FORMULA_SAMPLE_HINT);
-    ResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Room for a long result, so that the row does not jump as it changes.
     ResultLabel->setMinimumWidth(
         ResultLabel->fontMetrics().horizontalAdvance(_FORMULA_SAMPLE_RESULT.arg(QStringLiteral("-0,000000000001"))));
-    auto* sample = new QHBoxLayout;
-    sample->setSpacing(4);
-    sample->addWidget(new QLabel(_FORMULA_SAMPLE_CAP, this));
-    const struct {
-        QString caption;
-        QDoubleSpinBox* edit;
-    } samples[] = {{QStringLiteral("Širina:"), SampleWidthEdit},
-                   {QStringLiteral("Visina:"), SampleHeightEdit},
-                   {QStringLiteral("Količina:"), SampleQuantityEdit}};
-    for (const auto& s : samples) {
-        auto* label = new QLabel(s.caption, this);
-        label->setBuddy(s.edit);
-        sample->addSpacing(6);
-        sample->addWidget(label);
-        sample->addWidget(s.edit);
-        connect(s.edit, &QDoubleSpinBox::valueChanged, this, &TMaterialsFormulaFrm::UpdateSampleResult);
-    }
-    sample->addSpacing(12);
-    sample->addWidget(ResultLabel, 1);
-
-    ErrorLabel = new QLabel(this);
-    ErrorLabel->setObjectName(QStringLiteral("ErrorLabel"));
-    ErrorLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette red = ErrorLabel->palette();
-    red.setColor(QPalette::WindowText, QColor(0xb0, 0x1c, 0x1c));
-    ErrorLabel->setPalette(red);
-
-    OKButton = new QPushButton(QStringLiteral("U redu"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setAutoDefault(false);
-    CancelButton = new QPushButton(QStringLiteral("Otkaži"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(false);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(ErrorLabel, 1);
-    bottom->addWidget(OKButton);
-    bottom->addWidget(CancelButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(6);
-    layout->addWidget(FormulaMemo, 1);
-    layout->addLayout(inserts);
-    layout->addLayout(sample);
-    layout->addLayout(bottom);
+    for (QDoubleSpinBox* edit : {SampleWidthEdit, SampleHeightEdit, SampleQuantityEdit})
+        connect(edit, &QDoubleSpinBox::valueChanged, this, &TMaterialsFormulaFrm::UpdateSampleResult);
 
     connect(FormulaMemo, &QPlainTextEdit::textChanged, this, &TMaterialsFormulaFrm::UpdateSampleResult);
     UpdateSampleResult();
 
     // At least 337 x 226, and never so small that a button, a sample value
     // or the result is cut off; it opens at 580 x 226 where that is enough.
-    const QSize readable = layout->totalMinimumSize();
+    const QSize readable = layout()->totalMinimumSize();
     setMinimumSize(readable.expandedTo(QSize(337, 226)));
-    resize(layout->totalSizeHint().expandedTo(QSize(580, 226)));
+    resize(layout()->totalSizeHint().expandedTo(QSize(580, 226)));
     DialogPlacement::CenterOnScreen(this);
     FormulaMemo->setFocus();
-}
-
-QAction* TMaterialsFormulaFrm::makeInsertAction(const char* name, const QString& caption, const QString& text)
-{
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setData(text);
-    connect(action, &QAction::triggered, this, [this, text] { InsertText(text); });
-    addAction(action);
-    return action;
 }
 
 void TMaterialsFormulaFrm::InsertText(const QString& text)

@@ -38,7 +38,6 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    QAction* makeInsertAction(const char* name, const QString& caption, const QString& text);
     void InsertText(const QString& text);
     // False when the formula fails with all inputs 1; the error box has been shown.
     bool FormCloseQuery();
