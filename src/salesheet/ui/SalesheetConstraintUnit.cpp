@@ -6,17 +6,15 @@
 #include "resources/SalesheetResourceString.h"
 #include "ui/DialogPlacement.h"
 #include "ui/SalesheetMaterialEditorUnit.h"
+#include "ui_SalesheetConstraintPanel.h"
+#include "ui_SalesheetConstraintUnit.h"
 #include "widgets/DbCtrlGrid.h"
 #include "widgets/DbEdit.h"
 #include "widgets/DbNavigator.h"
 #include "widgets/DbText.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -27,42 +25,12 @@ constexpr int kPanelHeight = 85;
 // One constraint: the product's name over its three minimums, each under its label.
 void BuildConstraintPanel(QWidget* panel, widgets::RecordView* record)
 {
-    auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(8, 6, 8, 6);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(2);
-
-    auto* ItemNameDBT = new widgets::DbText(panel);
-    ItemNameDBT->setObjectName(QStringLiteral("ItemNameDBT"));
-    QFont bold = ItemNameDBT->font();
-    bold.setBold(true);
-    ItemNameDBT->setFont(bold);
-    ItemNameDBT->setRecordView(record, QStringLiteral("name"));
-    grid->addWidget(ItemNameDBT, 0, 0, 1, 3);
-
-    const struct {
-        const char* label;
-        const char* edit;
-        const char* field;
-        QString caption;
-    } minimums[] = {
-        {"WidthLabel", "WidthDBE", "width", QStringLiteral("Širina:")},
-        {"HeightLabel", "HeightDBE", "height", QStringLiteral("Visina:")},
-        {"AreaLabel", "AreaDBE", "area", QStringLiteral("Površina:")},
-    };
-    int column = 0;
-    for (const auto& m : minimums) {
-        auto* label = new QLabel(m.caption, panel);
-        label->setObjectName(QString::fromLatin1(m.label));
-        auto* edit = new widgets::DbEdit(panel);
-        edit->setObjectName(QString::fromLatin1(m.edit));
-        edit->setRecordView(record, QString::fromLatin1(m.field));
-        label->setBuddy(edit);
-        grid->addWidget(label, 1, column);
-        grid->addWidget(edit, 2, column);
-        ++column;
-    }
-    grid->setRowStretch(3, 1);
+    Ui::SalesheetConstraintPanel ui;
+    ui.setupUi(panel);
+    ui.ItemNameDBT->setRecordView(record, QStringLiteral("name"));
+    ui.WidthDBE->setRecordView(record, QStringLiteral("width"));
+    ui.HeightDBE->setRecordView(record, QStringLiteral("height"));
+    ui.AreaDBE->setRecordView(record, QStringLiteral("area"));
 }
 
 } // namespace
@@ -70,41 +38,32 @@ void BuildConstraintPanel(QWidget* panel, widgets::RecordView* record)
 TConstraintsFrm::TConstraintsFrm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    Ui::SalesheetConstraintUnit ui;
+    ui.setupUi(this);
+    ConstrDBCtrlG = ui.ConstrDBCtrlG;
+    ConstraintDBN = ui.ConstraintDBN;
+    EditButton = ui.EditButton;
+    CloseBtn = ui.CloseBtn;
     host::help::setContext(this, host::help::Constraints);
-    setWindowTitle(QStringLiteral("Ograničenja"));
 
-    ConstrDBCtrlG = new widgets::DbCtrlGrid(this);
-    ConstrDBCtrlG->setObjectName(QStringLiteral("ConstrDBCtrlG"));
     ConstrDBCtrlG->setRowCount(kPanels);
     ConstrDBCtrlG->setPanelHeight(kPanelHeight);
     ConstrDBCtrlG->setPanelFactory(&BuildConstraintPanel);
     ConstrDBCtrlG->setDataSource(SalesheetDM->ConstraintDS);
 
-    ConstraintDBN = new widgets::DbNavigator(this);
-    ConstraintDBN->setObjectName(QStringLiteral("ConstraintDBN"));
     ConstraintDBN->setVisibleButtons(widgets::DbNavigator::AllButtons);
     ConstraintDBN->setConfirmDelete(false);
     ConstraintDBN->setDataSource(SalesheetDM->ConstraintDS);
-
-    EditButton = new QPushButton(QStringLiteral("Materijal..."), this);
-    EditButton->setObjectName(QStringLiteral("EditButton"));
-    EditButton->setAutoDefault(false);
-    CloseBtn = new QPushButton(QStringLiteral("Zatvori"), this);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    CloseBtn->setAutoDefault(false);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(ConstraintDBN);
-    bottom->addStretch();
-    bottom->addWidget(EditButton);
-    bottom->addWidget(CloseBtn);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ConstrDBCtrlG, 1);
-    layout->addLayout(bottom);
+    // The panels are made after the buttons below them; Tab still reaches
+    // the panels first.
+    QWidget* lastOfPanels = ConstrDBCtrlG;
+    for (QWidget* w = ConstrDBCtrlG->nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (ConstrDBCtrlG->isAncestorOf(w))
+            lastOfPanels = w;
+    setTabOrder(lastOfPanels, EditButton);
+    setTabOrder(EditButton, CloseBtn);
 
     connect(EditButton, &QPushButton::clicked, this, &TConstraintsFrm::EditButtonClick);
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
     // A double-click on a panel, its name or one of its labels reaches the panel.
     connect(ConstrDBCtrlG, &widgets::DbCtrlGrid::panelDoubleClicked, this, &TConstraintsFrm::EditButtonClick);
 

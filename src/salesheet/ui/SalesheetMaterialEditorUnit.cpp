@@ -5,19 +5,18 @@
 #include "host/MessageBox.h"
 #include "ui/DialogPlacement.h"
 #include "ui/SalesheetMaterialFormulaUnit.h"
+#include "ui_SalesheetMaterialEditorUnit.h"
 #include "widgets/DbCheckBox.h"
 #include "widgets/DbGrid.h"
 #include "widgets/DbNavigator.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 namespace {
@@ -56,11 +55,14 @@ protected:
 
 TMaterialsEditorFrm::TMaterialsEditorFrm(QWidget* owner) : QDialog(owner), ApplicationEvents(new WheelAsArrowKeys(this))
 {
+    Ui::SalesheetMaterialEditorUnit ui;
+    ui.setupUi(this);
+    FormulaDBG = ui.FormulaDBG;
+    FormulaDBN = ui.FormulaDBN;
+    FormulaButton = ui.FormulaButton;
+    CloseButton = ui.CloseButton;
     host::help::setContext(this, host::help::MaterialEditor);
-    setWindowTitle(QStringLiteral("Materijali"));
 
-    FormulaDBG = new widgets::DbGrid(this);
-    FormulaDBG->setObjectName(QStringLiteral("FormulaDBG"));
     FormulaDBG->addColumn(QStringLiteral("materialname"), {}, 200).readOnly = true;
     FormulaDBG->addColumn(QStringLiteral("formula"), {}, 250).readOnly = true;
     // The check box below edits ask; the grid only shows it.
@@ -75,7 +77,6 @@ TMaterialsEditorFrm::TMaterialsEditorFrm(QWidget* owner) : QDialog(owner), Appli
     // Bound after its columns are set, so that the grid starts on the current material.
     FormulaDBG->setDataSource(SalesheetDM->MaterialDS);
     FormulaDBG->setCancelOnExit(true);
-    FormulaDBG->setTabKeyNavigation(true);
     FormulaDBG->drawColumnCell = [this](QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i, db::Field& f) {
         return FormulaDBGDrawColumnCell(p, o, i, f);
     };
@@ -109,31 +110,12 @@ TMaterialsEditorFrm::TMaterialsEditorFrm(QWidget* owner) : QDialog(owner), Appli
     connect(FormulaDBG->horizontalHeader(), &QHeaderView::sectionResized, DBCheckBox1, &QWidget::hide);
     connect(SalesheetDM->MaterialZQ, &db::DataSet::layoutReset, DBCheckBox1, &QWidget::hide);
 
-    FormulaDBN = new widgets::DbNavigator(this);
-    FormulaDBN->setObjectName(QStringLiteral("FormulaDBN"));
     FormulaDBN->setVisibleButtons(widgets::DbNavigator::AllButtons);
     FormulaDBN->setConfirmDelete(false);
     FormulaDBN->setDataSource(SalesheetDM->MaterialDS);
 
-    FormulaButton = new QPushButton(QStringLiteral("Promeni formulu..."), this);
-    FormulaButton->setObjectName(QStringLiteral("FormulaButton"));
-    FormulaButton->setAutoDefault(false);
-    CloseButton = new QPushButton(QStringLiteral("Zatvori"), this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->setAutoDefault(false);
     connect(FormulaButton, &QPushButton::clicked, this, &TMaterialsEditorFrm::FormulaButtonClick);
-    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(FormulaDBN);
-    bottom->addStretch();
-    bottom->addWidget(FormulaButton);
-    bottom->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(FormulaDBG, 1);
-    layout->addLayout(bottom);
-
-    resize(680, 363);
     DialogPlacement::CenterOnScreen(this);
 }
 
