@@ -44,7 +44,7 @@ struct Fixture {
             throw db::Error(database.error());
         fill(database.connection());
         // A database in use has its log folded back into the file.
-        if (database.connection().dialect() == db::Dialect::SQLite)
+        if (database.connection().dialect().backend() == db::Backend::SQLite)
             database.connection().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
     TestDatabase database;

@@ -905,7 +905,7 @@ void TestDataSet::engineTexts()
     QFETCH(QString, engine);
     QFETCH(QString, lead);
     const QSqlError error(QStringLiteral("driver text"), engine, QSqlError::StatementError, code);
-    const QString message = db::engineMessage(error, sqlite ? db::Dialect::SQLite : db::Dialect::MariaDB);
+    const QString message = db::engineMessage(error, db::Dialect::of(sqlite ? db::Backend::SQLite : db::Backend::MariaDB));
     QVERIFY2(message.startsWith(lead), qPrintable(message));
     // The engine's own words stay, as a detail under the Serbian ones.
     QVERIFY2(message.contains(engine), qPrintable(message));

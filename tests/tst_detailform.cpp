@@ -888,7 +888,7 @@ void TestDetailForm::makeErrandLeavesSheetTakenOver()
     if (failure == QLatin1String("no product service")) {
         f.console->removeService(host::IID_IProductService);
     } else if (failure == QLatin1String("sheet trigger")) {
-        if (f.connection().dialect() == db::Dialect::SQLite)
+        if (f.connection().dialect().backend() == db::Backend::SQLite)
             f.connection().exec(QStringLiteral("CREATE TRIGGER stay_open BEFORE UPDATE OF status ON salesheet "
                                                "WHEN NEW.status = '2' BEGIN SELECT RAISE(ABORT, 'zaključano'); END"));
         else

@@ -198,9 +198,7 @@ public:
 
 void createItemTable(db::Connection& c)
 {
-    const QString id = c.dialect() == db::Dialect::SQLite ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
-                                                          : QStringLiteral("BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY");
-    c.execute(QStringLiteral("CREATE TABLE item (itemid %1, code VARCHAR(40), kind VARCHAR(5))").arg(id));
+    c.execute(QStringLiteral("CREATE TABLE item (itemid %1, code VARCHAR(40), kind VARCHAR(5))").arg(c.dialect().idColumn()));
     c.execute(QStringLiteral("INSERT INTO item (code, kind) VALUES ('A1', 'x'), ('B1', 'y')"));
 }
 

@@ -130,7 +130,7 @@ void saveItem(TSalesheetDM& dm, qint32 itemId, db::Field* field, double value)
 
 void lockTable(ModuleFixture& f, const QString& table)
 {
-    if (f.connection().dialect() == db::Dialect::SQLite)
+    if (f.connection().dialect().backend() == db::Backend::SQLite)
         f.connection().exec(QStringLiteral("CREATE TRIGGER keep_rows BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'zaključano'); END").arg(table));
     else
         f.connection().exec(QStringLiteral("CREATE TRIGGER keep_rows BEFORE DELETE ON %1 FOR EACH ROW "

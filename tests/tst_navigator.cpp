@@ -260,7 +260,7 @@ void TestNavigator::statement()
     db::Params bound;
     n.ParseSQL(statement, bound);
     QCOMPARE(statement, selectText + where);
-    QCOMPARE(bound, f.connection().dialect() == db::Dialect::MariaDB && !mariadbParams.isEmpty() ? mariadbParams : params);
+    QCOMPARE(bound, f.connection().dialect().backend() == db::Backend::MariaDB && !mariadbParams.isEmpty() ? mariadbParams : params);
 }
 
 void TestNavigator::search_data()

@@ -411,7 +411,7 @@ void TestPricing::failedMaterialDeletionKeepsConstraint()
     ModuleFixture f(backend);
     QVERIFY2(f.database.isOpen(), qPrintable(f.database.error()));
     addMaterial(f, 10, 11, QStringLiteral("{KOLICINA}"));
-    if (f.connection().dialect() == db::Dialect::SQLite)
+    if (f.connection().dialect().backend() == db::Backend::SQLite)
         f.connection().exec(QStringLiteral("CREATE TRIGGER keep_materials BEFORE DELETE ON salesheetitemmaterial "
                                            "BEGIN SELECT RAISE(ABORT, 'materijal je zaključan'); END"));
     else

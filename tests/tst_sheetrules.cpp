@@ -413,7 +413,7 @@ void TestSheetRules::proposalTakenMeanwhileIsNumberedAfresh()
         f.database.openAnother()->exec(
             QStringLiteral("INSERT INTO salesheet (documentdate, partnerid, userid, docname) VALUES ('2024-06-01', 1, 1, '001/24')"));
     else
-        c.failStatement(c.dialect() == db::Dialect::MariaDB ? 5 : 4, db::Connection::Fault::DuplicateKey);
+        c.failStatement(c.dialect().backend() == db::Backend::MariaDB ? 5 : 4, db::Connection::Fault::DuplicateKey);
     dm.SalesheetZQ->post();
     QVERIFY(!c.failurePending());
     QCOMPARE(dm.SalesheetZQ->state(), db::DataSet::State::Browse);

@@ -120,7 +120,7 @@ ComPtr<host::IInterface> ask(host::IInterface* object, const QUuid& iid)
 std::unique_ptr<db::Connection> unreachableConnection()
 {
     db::ConnectionUrl url;
-    url.dialect = db::Dialect::SQLite;
+    url.backend = db::Backend::SQLite;
     url.path = QStringLiteral("/nonexistent-vindra-folder/none/salesheet.db");
     return std::make_unique<db::Connection>(url);
 }

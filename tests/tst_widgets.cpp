@@ -230,9 +230,7 @@ void TestWidgets::gridPostsWhenLeavingTheRow()
     TestDatabase tdb(backend);
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
     db::Connection& c = tdb.connection();
-    c.execute(c.dialect() == db::Dialect::SQLite
-                  ? "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(40) NOT NULL, qty DOUBLE)"
-                  : "CREATE TABLE item (id BIGINT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40) NOT NULL, qty DOUBLE)");
+    c.execute(QStringLiteral("CREATE TABLE item (id %1, name VARCHAR(40) NOT NULL, qty DOUBLE)").arg(c.dialect().idColumn()));
     for (const char* n : {"a", "b", "c"})
         c.execute("INSERT INTO item (name, qty) VALUES (:n, 1)", {{"n", QString::fromLatin1(n)}});
 
@@ -489,8 +487,7 @@ void TestWidgets::gridCtrlDelAsks()
     TestDatabase tdb(backend);
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
     db::Connection& c = tdb.connection();
-    c.execute(c.dialect() == db::Dialect::SQLite ? "CREATE TABLE item (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(40))"
-                                                 : "CREATE TABLE item (id BIGINT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40))");
+    c.execute(QStringLiteral("CREATE TABLE item (id %1, name VARCHAR(40))").arg(c.dialect().idColumn()));
     for (const char* n : {"a", "b", "c"})
         c.execute("INSERT INTO item (name) VALUES (:n)", {{"n", QString::fromLatin1(n)}});
     db::Query q(&c);

@@ -394,7 +394,7 @@ void TestWorkstation::commandLineOverridesForOneRun()
     const ModalAnswer noDialog;
     const auto c = ConnectionDialog::openAtStart(workstation, url, [](const db::ConnectionUrl&) { return QByteArray(); });
     QVERIFY(c);
-    QCOMPARE(c->dialect(), db::Dialect::SQLite);
+    QCOMPARE(c->dialect().backend(), db::Backend::SQLite);
     QCOMPARE(noDialog.shown, 0);
     QCOMPARE(ConnectionSettings::load(settings()), saved);
     QCOMPARE(m_store.reads, 0);

@@ -261,7 +261,7 @@ void TestWriteTransaction::numberTakenMeanwhileIsNumberedAgain()
         // count. SQLite lets nobody write while our transaction holds the
         // database, so there its refusal is what the duplicate would raise.
         if (runs++ == 0) {
-            if (c.dialect() == Dialect::MariaDB)
+            if (c.dialect().backend() == Backend::MariaDB)
                 other->execute(QStringLiteral("INSERT INTO numbered (number) VALUES (:n)"), {{QStringLiteral("n"), n}});
             else
                 c.failStatement(1, Connection::Fault::DuplicateKey);
@@ -272,8 +272,8 @@ void TestWriteTransaction::numberTakenMeanwhileIsNumberedAgain()
     QCOMPARE(runs, 2);
     QCOMPARE(numbers.size(), 2);
     // Counted afresh the second time.
-    QCOMPARE(numbers[1], c.dialect() == Dialect::MariaDB ? 2 : 1);
-    QCOMPARE(count(c), c.dialect() == Dialect::MariaDB ? 2 : 1);
+    QCOMPARE(numbers[1], c.dialect().backend() == Backend::MariaDB ? 2 : 1);
+    QCOMPARE(count(c), c.dialect().backend() == Backend::MariaDB ? 2 : 1);
 }
 
 void TestWriteTransaction::twoWorkstationsNumberWithoutCollisions_data()

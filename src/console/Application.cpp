@@ -123,7 +123,7 @@ bool Application::signIn(HostConsole& console, bool window)
 {
     db::Connection& c = *console.connection();
     UserAccounts accounts(c);
-    if (c.dialect() == db::Dialect::SQLite) {
+    if (c.dialect().embedded()) {
         console.signIn(accounts.signInOsUser());
         return true;
     }
@@ -143,7 +143,7 @@ bool Application::signIn(HostConsole& console, bool window)
 UserAccount Application::commandUser(db::Connection& c)
 {
     UserAccounts accounts(c);
-    if (c.dialect() == db::Dialect::SQLite)
+    if (c.dialect().embedded())
         return accounts.signInOsUser();
     QString name = qEnvironmentVariable("VINDRA_USER");
     if (name.isEmpty())

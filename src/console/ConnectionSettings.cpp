@@ -73,7 +73,7 @@ QString ConnectionSettings::url() const
 ConnectionSettings ConnectionSettings::fromUrl(const db::ConnectionUrl& url)
 {
     ConnectionSettings s;
-    s.server = url.dialect == db::Dialect::MariaDB;
+    s.server = !url.dialect().embedded();
     if (!s.server)
         return s;
     s.host = url.host;

@@ -84,7 +84,7 @@ void checkSqliteFile(const db::ConnectionUrl& url, bool mayCreate)
 
 std::unique_ptr<db::Connection> open(const db::ConnectionUrl& url, const DatabaseSetup::PasswordPrompt& prompt)
 {
-    if (url.dialect == db::Dialect::SQLite) {
+    if (url.dialect().embedded()) {
         auto c = std::make_unique<db::Connection>(url);
         c->connect();
         return c;
@@ -111,7 +111,7 @@ QString DatabaseSetup::embeddedUrl()
 void DatabaseSetup::checkBeforeOpening(const QString& urlText)
 {
     const db::ConnectionUrl url = db::ConnectionUrl::parse(resolve(urlText));
-    if (url.dialect != db::Dialect::SQLite)
+    if (!url.dialect().embedded())
         return;
     if (urlText.isEmpty())
         makeFolder(QFileInfo(url.path).absolutePath());
@@ -122,7 +122,7 @@ void DatabaseSetup::checkBeforeOpening(const QString& urlText)
 std::unique_ptr<db::Connection> DatabaseSetup::connect(const QString& urlText, const PasswordPrompt& prompt)
 {
     const db::ConnectionUrl url = db::ConnectionUrl::parse(resolve(urlText));
-    if (url.dialect == db::Dialect::SQLite)
+    if (url.dialect().embedded())
         checkSqliteFile(url, false);
     return open(url, prompt);
 }
@@ -130,7 +130,7 @@ std::unique_ptr<db::Connection> DatabaseSetup::connect(const QString& urlText, c
 std::unique_ptr<db::Connection> DatabaseSetup::create(const QString& urlText, const PasswordPrompt& prompt)
 {
     const db::ConnectionUrl url = db::ConnectionUrl::parse(resolve(urlText));
-    if (url.dialect == db::Dialect::SQLite)
+    if (url.dialect().embedded())
         checkSqliteFile(url, true);
     return open(url, prompt);
 }

@@ -35,7 +35,7 @@ int InitCommand::run(const QString& databaseUrl, const DatabaseSetup::PasswordPr
 {
     const bool embedded = databaseUrl.isEmpty();
     // Read before anything is opened: a wrong word must change nothing.
-    if (!m_admin.isEmpty() && db::ConnectionUrl::parse(DatabaseSetup::resolve(databaseUrl)).dialect == db::Dialect::SQLite) {
+    if (!m_admin.isEmpty() && db::ConnectionUrl::parse(DatabaseSetup::resolve(databaseUrl)).dialect().embedded()) {
         err << "Na ugrađenoj bazi (SQLite) administrator je korisnik operativnog sistema; --admin važi za server.\n";
         return 1;
     }
@@ -60,7 +60,7 @@ int InitCommand::run(const QString& databaseUrl, const DatabaseSetup::PasswordPr
             break;
         }
     }
-    if (c->dialect() == db::Dialect::MariaDB)
+    if (!c->dialect().embedded())
         ensureAdministrator(*c, out);
     return 0;
 }

@@ -234,9 +234,8 @@ qint64 UserAccounts::countAdministrators(bool lock) const
 {
     const UserRight admin = adminRight();
     QString sql = QStringLiteral("SELECT COUNT(*) FROM userright WHERE modulecode = :module AND operation = :op");
-    // SQLite's write transaction already keeps every other writer out.
-    if (lock && m_conn.dialect() == db::Dialect::MariaDB)
-        sql += QStringLiteral(" FOR UPDATE");
+    if (lock)
+        sql += m_conn.dialect().forUpdate();
     return m_conn.scalar(sql, {{QStringLiteral("module"), admin.moduleCode}, {QStringLiteral("op"), admin.operation}})
         .toLongLong();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Dialect.h"
 #include "db/Error.h"
 
 #include <QHash>
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace db {
-
-enum class Dialect { SQLite, MariaDB };
-
-// Named parameters of one statement, in the order they are bound.
-using Params = QVector<std::pair<QString, QVariant>>;
 
 // What the schema says about one column of a table.
 struct ColumnInfo {
@@ -40,7 +36,7 @@ struct TableInfo {
 
 // The parts of a database URL. The password is never part of it.
 struct ConnectionUrl {
-    Dialect dialect = Dialect::SQLite;
+    Backend backend = Backend::SQLite;
     QString path;      // sqlite:PATH
     QString user, host, database, socket;
     int port = 0;
@@ -48,6 +44,7 @@ struct ConnectionUrl {
     // "sqlite:PATH" or "mysql://USER@HOST[:PORT]/DB[?socket=PATH]"; throws db::Error.
     static ConnectionUrl parse(const QString& url);
     QString toString() const;
+    const Dialect& dialect() const { return Dialect::of(backend); }
 };
 
 // Owns one QSqlDatabase. Runs one statement per call with bound parameters and
@@ -61,7 +58,7 @@ public:
 
     static std::unique_ptr<Connection> open(const QString& url, const QString& password = {});
 
-    Dialect dialect() const { return m_url.dialect; }
+    const Dialect& dialect() const { return m_url.dialect(); }
     const ConnectionUrl& url() const { return m_url; }
     bool isConnected() const;
     void connect();   // opens (again) if closed; throws db::Error
@@ -87,11 +84,9 @@ public:
     // (see failStatement) when its turn has come.
     void countStatement();
 
-    // How a statement made to fail by failStatement fails: as the database
-    // reports a plain error, a duplicate key, a deadlock, a lock wait that
-    // timed out, a busy database, or a lost server (MariaDB; a plain error on
-    // SQLite). The error raised is the one a real failure of that kind raises.
-    enum class Fault { Error, DuplicateKey, Deadlock, LockWaitTimeout, Busy, ConnectionLost };
+    // How a statement made to fail by failStatement fails. The error raised
+    // is the one a real failure of that kind raises.
+    using Fault = db::Fault;
     // For fault-injection tests: the k-th statement from now on this
     // connection (1 = the next one, counting what statementCount counts, the
     // transaction's BEGIN and COMMIT among them) fails with fault instead of
@@ -116,12 +111,6 @@ public:
     static constexpr int kWriteAttempts = 6;
     // Transactions run again by writeTransaction so far (benchmarks report them).
     qint64 retryCount() const { return m_retries; }
-    // The statement as this connection's driver takes it: `:name` placeholders
-    // turned into positional ones (names receives them in order) and, on SQLite,
-    // every CONCAT(...) turned into SQLite's own ||, which gives MariaDB's result
-    // (NULL in, NULL out; always text) without a call into the application for
-    // every value.
-    QString statementText(const QString& sql, QStringList& names) const;
     // The driver's own handle (sqlite3* on SQLite, MYSQL* on MariaDB), opened first.
     void* nativeHandle();
     // Raises what a failed statement means: ConnectionLost after reopening a
@@ -182,11 +171,6 @@ public:
 
 private:
     friend class Transaction;
-    void registerSqliteFunctions();
-    // Whether a first read succeeds on a freshly opened SQLite file.
-    bool sqliteReadable();
-    // Opens the SQLite file again for reading only, as it stands on disk.
-    void reopenAsItStands();
     // Forgets every pending read: the connection closes under them.
     void dropPendingReads();
 
@@ -205,9 +189,6 @@ private:
     std::vector<PendingRead*> m_pendingReads;
 };
 
-// The statement with `:name` placeholders outside quoted literals turned into
-// `?`; names receives the placeholders' names in order.
-QString positionalSql(const QString& sql, QStringList& names);
 // A parameter value as the drivers bind it (dates as yyyy-mm-dd).
 QVariant bindableValue(const QVariant& v);
 // The value of a named parameter; raises db::Error when it has none.

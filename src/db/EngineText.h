@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/Connection.h"
+#include "db/Dialect.h"
 
 #include <QSqlError>
 #include <QString>
@@ -11,6 +11,15 @@ namespace db {
 // common cases (a busy or read-only database, a refused account, a server
 // that cannot be reached), with the engine's text kept under it as a detail.
 // A message the program does not know goes out with a Serbian lead.
-QString engineMessage(const QSqlError& error, Dialect dialect);
+QString engineMessage(const QSqlError& error, const Dialect& dialect);
+// A database that could not be opened, named by its address.
+QString openFailure(const QString& address, const QSqlError& error, const Dialect& dialect);
+
+// The engine's own text of the error, or the driver's where it has none.
+QString engineText(const QSqlError& error);
+// The engine's error number, -1 when there is none.
+int nativeCode(const QSqlError& error);
+// The quoted name after a word in the engine's text: "user 'ana'@'x'" gives ana.
+QString quotedAfter(const QString& text, const QString& word);
 
 } // namespace db

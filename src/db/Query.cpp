@@ -224,8 +224,7 @@ void Query::writeInsert(QVector<QVariant>& values)
         params.append({QStringLiteral("p%1").arg(params.size()), v});
     }
     const QString sql = cols.isEmpty()
-        ? (conn().dialect() == Dialect::SQLite ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
-                                               : QStringLiteral("INSERT INTO %1 () VALUES ()").arg(m_table))
+        ? conn().dialect().emptyInsert(m_table)
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     QSqlQuery q = conn().exec(sql, params);
     if (key >= 0 && values[key].isNull()) {

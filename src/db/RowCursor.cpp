@@ -84,26 +84,38 @@ FieldType typeOfMeta(const QMetaType& t)
     }
 }
 
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+
+struct ResultFree {
+    void operator()(MYSQL_RES* r) const { mysql_free_result(r); }
+};
+
 class SqliteCursor : public RowCursor {
 public:
     SqliteCursor(Connection& c, const QString& sql, const Params& params) : m_conn(c)
     {
         m_db = static_cast<sqlite3*>(c.nativeHandle());
         QStringList names;
-        const QByteArray text = c.statementText(sql, names).toUtf8();
+        const QByteArray text = c.dialect().statementText(sql, names).toUtf8();
         c.countStatement();
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+        sqlite3_stmt* prepared = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &prepared, nullptr);
+        // Owned before anything else can fail: a bind that throws finalizes it.
+        m_stmt.reset(prepared);
+        if (rc != SQLITE_OK)
             fail();
+        Dialect::checkBound(int(names.size()), sqlite3_bind_parameter_count(stmt()));
         for (int i = 0; i < names.size(); ++i)
             bind(i + 1, bindableValue(paramValue(params, names[i])));
     }
-    ~SqliteCursor() override { sqlite3_finalize(m_stmt); }
 
-    int columnCount() const override { return sqlite3_column_count(m_stmt); }
-    QString columnName(int c) const override { return QString::fromUtf8(sqlite3_column_name(m_stmt, c)); }
+    int columnCount() const override { return sqlite3_column_count(stmt()); }
+    QString columnName(int c) const override { return QString::fromUtf8(sqlite3_column_name(stmt(), c)); }
     FieldType columnType(int c) const override
     {
-        const char* decl = sqlite3_column_decltype(m_stmt, c);
+        const char* decl = sqlite3_column_decltype(stmt(), c);
         const QByteArray t = QByteArray(decl ? decl : "").toLower();
         if (t.contains("int"))
             return FieldType::Integer;
@@ -113,14 +125,14 @@ public:
             return FieldType::Date;
         if (t.contains("bool"))
             return FieldType::Boolean;
-        return sqlite3_column_type(m_stmt, c) == SQLITE_INTEGER ? FieldType::Integer
-             : sqlite3_column_type(m_stmt, c) == SQLITE_FLOAT   ? FieldType::Double
+        return sqlite3_column_type(stmt(), c) == SQLITE_INTEGER ? FieldType::Integer
+             : sqlite3_column_type(stmt(), c) == SQLITE_FLOAT   ? FieldType::Double
                                                                 : FieldType::String;
     }
 
     bool next() override
     {
-        const int rc = sqlite3_step(m_stmt);
+        const int rc = sqlite3_step(stmt());
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
@@ -130,7 +142,7 @@ public:
 
     void read(int c, FieldType type, bool shared, Record& into, int field) override
     {
-        const int kind = sqlite3_column_type(m_stmt, c);
+        const int kind = sqlite3_column_type(stmt(), c);
         if (kind == SQLITE_NULL) {
             into.setNull(field);
             return;
@@ -138,26 +150,26 @@ public:
         switch (type) {
         case FieldType::Integer:
         case FieldType::Id:
-            into.setInteger(field, sqlite3_column_int64(m_stmt, c));
+            into.setInteger(field, sqlite3_column_int64(stmt(), c));
             return;
         case FieldType::Double:
-            into.setDouble(field, sqlite3_column_double(m_stmt, c));
+            into.setDouble(field, sqlite3_column_double(stmt(), c));
             return;
         case FieldType::Boolean:
             if (kind == SQLITE_TEXT)
-                into.set(field, toFieldValue(QString::fromUtf8(text(c), sqlite3_column_bytes(m_stmt, c)), type));
+                into.set(field, toFieldValue(QString::fromUtf8(text(c), sqlite3_column_bytes(stmt(), c)), type));
             else
-                into.setBoolean(field, sqlite3_column_int64(m_stmt, c) != 0);
+                into.setBoolean(field, sqlite3_column_int64(stmt(), c) != 0);
             return;
         case FieldType::Date: {
             const char* s = text(c);
-            into.setDate(field, parseIsoDate(s, sqlite3_column_bytes(m_stmt, c)));
+            into.setDate(field, parseIsoDate(s, sqlite3_column_bytes(stmt(), c)));
             return;
         }
         case FieldType::String:
         case FieldType::Memo: {
             const char* s = text(c);
-            const int n = sqlite3_column_bytes(m_stmt, c);
+            const int n = sqlite3_column_bytes(stmt(), c);
             m_pool.store(s, n, shared, into, field);
             return;
         }
@@ -165,13 +177,14 @@ public:
     }
 
 private:
-    const char* text(int c) { return reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c)); }
+    sqlite3_stmt* stmt() const { return m_stmt.get(); }
+    const char* text(int c) { return reinterpret_cast<const char*>(sqlite3_column_text(stmt(), c)); }
 
     void bind(int i, const QVariant& v)
     {
         int rc = SQLITE_OK;
         if (v.isNull() || !v.isValid()) {
-            rc = sqlite3_bind_null(m_stmt, i);
+            rc = sqlite3_bind_null(stmt(), i);
         } else {
             switch (v.typeId()) {
             case QMetaType::Int:
@@ -179,14 +192,14 @@ private:
             case QMetaType::LongLong:
             case QMetaType::ULongLong:
             case QMetaType::Bool:
-                rc = sqlite3_bind_int64(m_stmt, i, v.toLongLong());
+                rc = sqlite3_bind_int64(stmt(), i, v.toLongLong());
                 break;
             case QMetaType::Double:
-                rc = sqlite3_bind_double(m_stmt, i, v.toDouble());
+                rc = sqlite3_bind_double(stmt(), i, v.toDouble());
                 break;
             default: {
                 const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(m_stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(stmt(), i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             }
             }
         }
@@ -205,7 +218,7 @@ private:
 
     Connection& m_conn;
     sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> m_stmt;
     TextPool m_pool;
 };
 
@@ -220,19 +233,14 @@ public:
         c.countStatement();
         if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
             fail();
-        m_res = mysql_use_result(m_mysql);
+        // Rows not read are read and dropped when it goes, so the connection is free again.
+        m_res.reset(mysql_use_result(m_mysql));
         if (!m_res && mysql_errno(m_mysql) != 0)
             fail();
         if (m_res) {
-            m_columns = int(mysql_num_fields(m_res));
-            m_fields = mysql_fetch_fields(m_res);
+            m_columns = int(mysql_num_fields(m_res.get()));
+            m_fields = mysql_fetch_fields(m_res.get());
         }
-    }
-    // Rows not read are read and dropped here, so the connection is free again.
-    ~MariaDbCursor() override
-    {
-        if (m_res)
-            mysql_free_result(m_res);
     }
 
     int columnCount() const override { return m_columns; }
@@ -267,9 +275,9 @@ public:
     {
         if (!m_res)
             return false;
-        m_row = mysql_fetch_row(m_res);
+        m_row = mysql_fetch_row(m_res.get());
         if (m_row) {
-            m_lengths = mysql_fetch_lengths(m_res);
+            m_lengths = mysql_fetch_lengths(m_res.get());
             return true;
         }
         if (mysql_errno(m_mysql) != 0)
@@ -338,16 +346,13 @@ private:
         const QSqlError error(QString(), QString::fromUtf8(mysql_error(m_mysql)), QSqlError::StatementError,
                               QString::number(mysql_errno(m_mysql)));
         // The result goes before the connection may be reopened under it.
-        if (m_res) {
-            mysql_free_result(m_res);
-            m_res = nullptr;
-        }
+        m_res.reset();
         m_conn.fail(error, QString());
     }
 
     Connection& m_conn;
     MYSQL* m_mysql;
-    MYSQL_RES* m_res = nullptr;
+    std::unique_ptr<MYSQL_RES, ResultFree> m_res;
     MYSQL_FIELD* m_fields = nullptr;
     int m_columns = 0;
     MYSQL_ROW m_row = nullptr;
@@ -385,13 +390,21 @@ private:
 std::unique_ptr<RowCursor> RowCursor::open(Connection& c, const QString& sql, const Params& params)
 {
     c.finishPendingReads();
-    if (c.dialect() == Dialect::SQLite)
-        return std::make_unique<SqliteCursor>(c, sql, params);
-    // Parameters are bound by the driver; such a statement selects few rows.
-    QStringList names;
-    positionalSql(sql, names);
-    if (names.isEmpty())
-        return std::make_unique<MariaDbCursor>(c, sql);
+    return c.dialect().openCursor(c, sql, params);
+}
+
+std::unique_ptr<RowCursor> RowCursor::openSqlite(Connection& c, const QString& sql, const Params& params)
+{
+    return std::make_unique<SqliteCursor>(c, sql, params);
+}
+
+std::unique_ptr<RowCursor> RowCursor::openMariaDb(Connection& c, const QString& sql)
+{
+    return std::make_unique<MariaDbCursor>(c, sql);
+}
+
+std::unique_ptr<RowCursor> RowCursor::openDriver(Connection& c, const QString& sql, const Params& params)
+{
     return std::make_unique<DriverCursor>(c, sql, params);
 }
 

@@ -25,7 +25,14 @@ public:
     // in the record's pool for all of them.
     virtual void read(int column, FieldType type, bool shared, Record& into, int field) = 0;
 
+    // Through the reader the connection's dialect chooses.
     static std::unique_ptr<RowCursor> open(Connection& c, const QString& sql, const Params& params);
+
+    // The readers the dialects choose from: SQLite's library itself; MariaDB's
+    // client library for a statement without parameters; the generic driver.
+    static std::unique_ptr<RowCursor> openSqlite(Connection& c, const QString& sql, const Params& params);
+    static std::unique_ptr<RowCursor> openMariaDb(Connection& c, const QString& sql);
+    static std::unique_ptr<RowCursor> openDriver(Connection& c, const QString& sql, const Params& params);
 };
 
 } // namespace db

@@ -146,16 +146,12 @@ const Step steps[] = {
     step(8, v8),
 };
 
-QString dialectText(const char* text, Dialect d)
+QString dialectText(const char* text, const Dialect& d)
 {
     QString s = QString::fromUtf8(text);
-    if (d == Dialect::SQLite) {
-        s.replace(QLatin1String("$ID"), QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
-    } else {
-        s.replace(QLatin1String("$ID"), QLatin1String("BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY"));
-        if (s.startsWith(QLatin1String("CREATE TABLE")))
-            s += QLatin1String(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
-    }
+    s.replace(QLatin1String("$ID"), d.idColumn());
+    if (s.startsWith(QLatin1String("CREATE TABLE")))
+        s += d.tableOptions();
     return s;
 }
 
@@ -163,13 +159,9 @@ QString dialectText(const char* text, Dialect d)
 
 int Schema::tableCount(Connection& c, const QString& only)
 {
-    QString sql = c.dialect() == Dialect::SQLite
-        ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")
-        : QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()");
     if (only.isEmpty())
-        return c.scalar(sql).toInt();
-    sql += c.dialect() == Dialect::SQLite ? QStringLiteral(" AND name = :name") : QStringLiteral(" AND TABLE_NAME = :name");
-    return c.scalar(sql, {{QStringLiteral("name"), only}}).toInt();
+        return c.scalar(c.dialect().tableCount(false)).toInt();
+    return c.scalar(c.dialect().tableCount(true), {{QStringLiteral("name"), only}}).toInt();
 }
 
 Schema::State Schema::state(Connection& c)

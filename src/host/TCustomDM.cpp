@@ -19,11 +19,9 @@ const QString& checkedIdentifier(const QString& name)
     return name;
 }
 
-QString quoted(const QString& name, db::Dialect dialect)
+QString quoted(const QString& name, const db::Dialect& dialect)
 {
-    const QString& n = checkedIdentifier(name);
-    return dialect == db::Dialect::MariaDB ? QLatin1Char('`') + n + QLatin1Char('`')
-                                           : QLatin1Char('"') + n + QLatin1Char('"');
+    return dialect.quoteIdentifier(checkedIdentifier(name));
 }
 
 } // namespace
@@ -78,7 +76,7 @@ bool TCustomDM::TestUnique(const db::Field& field, const QString& table, const Q
     if (!query || !query->connection())
         throw db::Error(_CMN_NO_QUERY.arg(field.label()));
     db::Connection& conn = *query->connection();
-    const db::Dialect d = conn.dialect();
+    const db::Dialect& d = conn.dialect();
 
     QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :value").arg(quoted(table, d), quoted(column, d));
     db::Params params{{QStringLiteral("value"), field.value()}};

@@ -41,11 +41,9 @@ int TDBIniFile::ReadInteger(const QString& section, const QString& ident, int de
 void TDBIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
 {
     checkKey(section, ident);
-    const QString sql = m_conn.dialect() == db::Dialect::MariaDB
-        ? QStringLiteral("INSERT INTO settings (section, ident, value) VALUES (:section, :ident, :value) "
-                         "ON DUPLICATE KEY UPDATE value = VALUES(value)")
-        : QStringLiteral("INSERT INTO settings (section, ident, value) VALUES (:section, :ident, :value) "
-                         "ON CONFLICT(section, ident) DO UPDATE SET value = excluded.value");
+    const QString sql = m_conn.dialect().upsert(QStringLiteral("settings"),
+                                                {QStringLiteral("section"), QStringLiteral("ident"), QStringLiteral("value")},
+                                                {QStringLiteral("section"), QStringLiteral("ident")});
     // A null QString would be bound as NULL and read back as missing; an empty
     // text is a value like any other.
     const QString stored = value.isNull() ? QStringLiteral("") : value;

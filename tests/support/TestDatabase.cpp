@@ -65,7 +65,7 @@ void TestDatabase::openMariaDb()
         return;
     }
     db::ConnectionUrl url = db::ConnectionUrl::parse(server);
-    if (url.dialect != db::Dialect::MariaDB) {
+    if (url.backend != db::Backend::MariaDB) {
         m_error = QStringLiteral("mariadb: VINDRA_TEST_MARIADB is not a mysql:// URL: %1").arg(server);
         return;
     }

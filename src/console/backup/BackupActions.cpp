@@ -18,7 +18,7 @@ BackupActions::BackupActions(db::ConnectionUrl url, QObject* parent) : QObject(p
 
 std::unique_ptr<DatabaseInUse> BackupActions::holdForWindow(const db::ConnectionUrl& url)
 {
-    if (url.dialect != db::Dialect::SQLite)
+    if (!url.dialect().embedded())
         return nullptr;
     const QString path = QFileInfo(url.path).absoluteFilePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -46,7 +46,7 @@ void BackupActions::addTo(QMenu* fileMenu, QWidget* window)
 
 void BackupActions::makeDailyBackup()
 {
-    if (m_url.dialect != db::Dialect::SQLite)
+    if (!m_url.dialect().embedded())
         return;
     try {
         DailyBackup::makeDaily(QFileInfo(m_url.path).absoluteFilePath());
@@ -57,7 +57,7 @@ void BackupActions::makeDailyBackup()
 
 void BackupActions::makeBackupNow()
 {
-    if (m_url.dialect != db::Dialect::SQLite) {
+    if (!m_url.dialect().embedded()) {
         host::ShowInfo(QStringLiteral("Baza je na serveru MariaDB: rezervne kopije pravi server, a ne ovaj program.\n\n"
                                       "Administrator baze pravi kopiju ovako (lozinku traži sama naredba):\n%1")
                            .arg(DatabaseBackup::dumpCommand(m_url)));

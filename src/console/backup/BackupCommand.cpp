@@ -25,7 +25,7 @@ int BackupCommand::run(const QString& command, const QStringList& args, const QS
     const QString file = args.front();
     try {
         const db::ConnectionUrl url = db::ConnectionUrl::parse(DatabaseSetup::resolve(databaseUrl));
-        if (url.dialect != db::Dialect::SQLite) {
+        if (!url.dialect().embedded()) {
             err << "Baza " << url.toString() << " je na serveru MariaDB: rezervne kopije pravi server, a ne ovaj program.\n"
                 << "Administrator baze pravi kopiju ovako (lozinku traži sama naredba):\n  "
                 << DatabaseBackup::dumpCommand(url) << '\n';

@@ -17,7 +17,7 @@ constexpr int kCandidates = 16;
 // the count depends on stays as it is until the number is stored.
 QString currentRead(const db::Connection& c)
 {
-    return c.dialect() == db::Dialect::MariaDB && c.inTransaction() ? QStringLiteral(" LOCK IN SHARE MODE") : QString();
+    return c.inTransaction() ? c.dialect().forShare() : QString();
 }
 
 // The first number from counter on that no stored row holds: the count of a

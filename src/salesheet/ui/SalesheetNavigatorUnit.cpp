@@ -61,7 +61,7 @@ void TSalesheetNavigatorForm::ParseSQL(QString& statement, db::Params& params)
     for (const TSalesheetSearch::Key& key : TSalesheetSearch::Keys())
         search.SetValue(key.name, SearchVLE->value(key.name));
     const db::Connection* c = SalesheetDM->connection();
-    search.ParseSQL(statement, params, c ? c->dialect() : db::Dialect::SQLite);
+    search.ParseSQL(statement, params, c ? c->dialect() : db::Dialect::of(db::Backend::SQLite));
 }
 
 void TSalesheetNavigatorForm::FindButtonClick()

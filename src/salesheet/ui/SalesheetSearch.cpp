@@ -56,7 +56,7 @@ QString TSalesheetSearch::StatusCode(const QString& text)
     return QString();
 }
 
-void TSalesheetSearch::ParseSQL(QString& statement, db::Params& params, db::Dialect dialect) const
+void TSalesheetSearch::ParseSQL(QString& statement, db::Params& params, const db::Dialect& dialect) const
 {
     QStringList conditions;
     for (const Key& key : Keys()) {
@@ -66,14 +66,9 @@ void TSalesheetSearch::ParseSQL(QString& statement, db::Params& params, db::Dial
         const QString parameter = QLatin1Char(':') + key.name;
         switch (key.match) {
         case Match::Prefix: {
-            // The user's "%" and "_" stay wildcards. MariaDB reads a backslash
-            // in a pattern as an escape; doubled, it is matched as typed, as on
-            // SQLite.
-            QString pattern = value;
-            if (dialect == db::Dialect::MariaDB)
-                pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            // The user's "%" and "_" stay wildcards.
             conditions << key.condition + parameter;
-            params.append({key.name, pattern + QLatin1Char('%')});
+            params.append({key.name, dialect.prefixPattern(value)});
             break;
         }
         case Match::DateFrom:

@@ -36,7 +36,7 @@ public:
     // keys whose value is not empty, joined with " AND ". Every typed value is
     // a bound parameter named after its key. Raises db::Error, naming the key,
     // for a date that is not one.
-    void ParseSQL(QString& statement, db::Params& params, db::Dialect dialect) const;
+    void ParseSQL(QString& statement, db::Params& params, const db::Dialect& dialect) const;
 
     // Reopens the list query on the statement, sorted in the list's order, on
     // its first row. Without conditions the records after the first screen are

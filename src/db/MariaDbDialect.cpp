@@ -1,0 +1,217 @@
+#include "db/MariaDbDialect.h"
+
+#include "db/Connection.h"
+#include "db/EngineText.h"
+#include "db/RowCursor.h"
+#include "db/Texts.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace db {
+
+QString MariaDbDialect::quoteIdentifier(const QString& name) const
+{
+    return u'`' + QString(name).replace(u'`', QLatin1String("``")) + u'`';
+}
+
+QString MariaDbDialect::upsert(const QString& table, const QStringList& columns, const QStringList& key) const
+{
+    QStringList marks, sets;
+    for (const QString& c : columns) {
+        marks << u':' + c;
+        if (!key.contains(c))
+            sets << QStringLiteral("%1 = VALUES(%1)").arg(c);
+    }
+    // With nothing to set, a key column set to itself leaves the row as it is.
+    if (sets.isEmpty() && !key.isEmpty())
+        sets << QStringLiteral("%1 = %1").arg(key.front());
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON DUPLICATE KEY UPDATE %4")
+        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")));
+}
+
+QString MariaDbDialect::prefixPattern(const QString& typed) const
+{
+    // A backslash escapes the next character of a pattern; doubled, it is
+    // matched as typed.
+    return QString(typed).replace(u'\\', QLatin1String("\\\\")) + u'%';
+}
+
+QString MariaDbDialect::emptyInsert(const QString& table) const
+{
+    return QStringLiteral("INSERT INTO %1 () VALUES ()").arg(table);
+}
+
+QString MariaDbDialect::concat(const QStringList& arguments) const
+{
+    return QStringLiteral("CONCAT(") + arguments.join(QStringLiteral(", ")) + u')';
+}
+
+QString MariaDbDialect::beginTransaction(bool immediate) const
+{
+    // Rows are locked as they are written or read for update.
+    Q_UNUSED(immediate);
+    return QStringLiteral("START TRANSACTION");
+}
+
+QString MariaDbDialect::idColumn() const
+{
+    return QStringLiteral("BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY");
+}
+
+QString MariaDbDialect::tableOptions() const
+{
+    return QStringLiteral(" ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci");
+}
+
+QString MariaDbDialect::tableCount(bool named) const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()")
+        + (named ? QStringLiteral(" AND TABLE_NAME = :name") : QString());
+}
+
+void MariaDbDialect::readTable(Connection& c, TableInfo& info) const
+{
+    QSqlQuery q = c.exec(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_DEFAULT, COLUMN_KEY, EXTRA "
+                                        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = :t ORDER BY ORDINAL_POSITION"),
+                         {{QStringLiteral("t"), info.name}});
+    int pkCount = 0;
+    while (q.next()) {
+        ColumnInfo col;
+        col.name = q.value(0).toString();
+        col.type = q.value(1).toString().toLower();
+        col.size = (col.type == QLatin1String("varchar") || col.type == QLatin1String("char")) ? q.value(2).toInt() : 0;
+        col.notNull = q.value(3).toString() == QLatin1String("NO");
+        col.defaultValue = catalogDefault(q.value(4));
+        col.primaryKey = q.value(5).toString() == QLatin1String("PRI");
+        col.autoIncrement = q.value(6).toString().contains(QLatin1String("auto_increment"));
+        pkCount += col.primaryKey ? 1 : 0;
+        info.columns << col;
+    }
+    for (const auto& col : info.columns)
+        if (col.primaryKey && pkCount == 1)
+            info.keyColumn = col.name;
+}
+
+const SqlQuoting& MariaDbDialect::quoting() const
+{
+    // The session's sql_mode has neither ANSI_QUOTES nor NO_BACKSLASH_ESCAPES.
+    static const SqlQuoting rules{.backslashEscapes = true, .doubleQuotedText = true, .hashComments = true,
+                                  .dashCommentNeedsSpace = true, .bracketNames = false};
+    return rules;
+}
+
+std::unique_ptr<RowCursor> MariaDbDialect::openCursor(Connection& c, const QString& sql, const Params& params) const
+{
+    // Parameters are bound by the driver; such a statement selects few rows.
+    QStringList names;
+    statementText(sql, names);
+    if (names.isEmpty())
+        return RowCursor::openMariaDb(c, sql);
+    return RowCursor::openDriver(c, sql, params);
+}
+
+void MariaDbDialect::configure(QSqlDatabase& db, const ConnectionUrl& url, const QString& password) const
+{
+    db.setHostName(url.host);
+    if (url.port)
+        db.setPort(url.port);
+    db.setDatabaseName(url.database);
+    db.setUserName(url.user);
+    db.setPassword(password);
+    QString opts = QStringLiteral("CLIENT_FOUND_ROWS=1");
+    if (!url.socket.isEmpty())
+        opts += QStringLiteral(";UNIX_SOCKET=") + url.socket;
+    db.setConnectOptions(opts);
+}
+
+void MariaDbDialect::prepareSession(Connection& c) const
+{
+    c.exec(QStringLiteral("SET NAMES utf8mb4"));
+    c.exec(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'"));
+}
+
+bool MariaDbDialect::readOnly(Connection& c) const
+{
+    // A server decides per statement.
+    Q_UNUSED(c);
+    return false;
+}
+
+Failure MariaDbDialect::classify(const QSqlError& error) const
+{
+    switch (nativeCode(error)) {
+    case 2006:
+    case 2013:
+        return Failure::ConnectionLost;
+    case 1062:
+        return Failure::DuplicateKey;
+    case 1205:  // lock wait timeout
+    case 1213:  // deadlock
+        return Failure::Conflict;
+    default:
+        return Failure::Other;
+    }
+}
+
+QString MariaDbDialect::meaning(const QSqlError& e) const
+{
+    const QString text = engineText(e);
+    switch (nativeCode(e)) {
+    case 1062:
+        return texts::Duplicate;
+    case 1045: {
+        const QString user = quotedAfter(text, QStringLiteral("user"));
+        return QStringLiteral("Server baze je odbio prijavu%1: pogrešno korisničko ime ili lozinka.")
+            .arg(user.isEmpty() ? QString() : QStringLiteral(" korisnika „%1“").arg(user));
+    }
+    case 1044:
+        return QStringLiteral("Nalog na serveru nema pristup bazi „%1“.").arg(quotedAfter(text, QStringLiteral("database")));
+    case 1142:
+    case 1143:
+        return QStringLiteral("Nalog na serveru nema pravo na ovu radnju; izmena nije upisana.");
+    case 1290:
+    case 1836:
+        return QStringLiteral("Server baze radi samo za čitanje: izmena nije upisana.");
+    case 1049:
+        return QStringLiteral("Baza „%1“ ne postoji na serveru.").arg(quotedAfter(text, QStringLiteral("database")));
+    case 2002:
+    case 2003:
+    case 2005:
+        return QStringLiteral("Server baze nije dostupan: nije pokrenut, ili adresa nije dobra.");
+    case 1040:
+        return QStringLiteral("Server baze ima previše otvorenih veza; pokušajte malo kasnije.");
+    case 1205:
+    case 1213:
+        return QStringLiteral("Iste podatke upravo menja druga radna stanica. Radnja nije izvršena; pokušajte ponovo.");
+    case 1021:
+    case 1114:
+        return QStringLiteral("Na serveru baze nema mesta: izmena nije upisana.");
+    default:
+        return {};
+    }
+}
+
+QSqlError MariaDbDialect::injected(Fault fault) const
+{
+    const auto error = [](int code, const char* text) {
+        return QSqlError(QString(), QString::fromLatin1(text), QSqlError::StatementError, QString::number(code));
+    };
+    switch (fault) {
+    case Fault::DuplicateKey:
+        return error(1062, "Duplicate entry for key");
+    case Fault::Deadlock:
+        return error(1213, "Deadlock found when trying to get lock");
+    case Fault::LockWaitTimeout:
+        return error(1205, "Lock wait timeout exceeded");
+    case Fault::Busy:
+        return error(1205, "database is locked");
+    case Fault::ConnectionLost:
+        return error(2013, "Lost connection to server during query");
+    case Fault::Error:
+        break;
+    }
+    return error(1644, "injected failure");
+}
+
+} // namespace db
