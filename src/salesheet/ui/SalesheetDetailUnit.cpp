@@ -13,6 +13,8 @@
 #include "data/GlobalConsole.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/CuttingPlanAction.h"
+#include "ui_SalesheetDetailButtons.h"
+#include "ui_SalesheetDetailUnit.h"
 #include "widgets/DbEdit.h"
 #include "widgets/DbGrid.h"
 #include "widgets/DbNavigator.h"
@@ -21,8 +23,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,7 +32,6 @@
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <cmath>
 #include <functional>
 
@@ -159,8 +158,45 @@ void TSalesheetDetailForm::CreateActions()
 
 void TSalesheetDetailForm::CreateControls()
 {
+    Ui::SalesheetDetailUnit page;
+    page.setupUi(GeneralTS);
+    GroupBox1 = page.GroupBox1;
+    NameDBE = page.NameDBE;
+    NameEditButton = page.NameEditButton;
+    DateDBE = page.DateDBE;
+    DateEditButton = page.DateEditButton;
+    PartnerDBE = page.PartnerDBE;
+    PartnerEditButton = page.PartnerEditButton;
+    StatusEdit = page.StatusEdit;
+    AvansDBE = page.AvansDBE;
+    CommentDBE = page.CommentDBE;
+    ItemDBN = page.ItemDBN;
+    AdditemBTN = page.AdditemBTN;
+    PopupBitBtn = page.PopupBitBtn;
+    ItemDBG = page.ItemDBG;
+    StatusBar = page.StatusBar;
+
+    auto* sheetButtons = new QWidget(BottomPanel);
+    Ui::SalesheetDetailButtons buttons;
+    buttons.setupUi(sheetButtons);
+    PrintButton2 = buttons.PrintButton2;
+    PrintButton = buttons.PrintButton;
+    StatusBtn = buttons.StatusBtn;
+    // Right to left: Cancel, Apply, OK, then the sheet's own buttons.
+    static_cast<QHBoxLayout*>(BottomPanel->layout())->insertWidget(1, sheetButtons);
+
     db::DataSource* sheet = dm().SalesheetDS;
     db::DataSource* items = dm().SalesheetItemDS;
+    NameDBE->setDataSource(sheet, QStringLiteral("docname"));
+    DateDBE->setDataSource(sheet, QStringLiteral("documentdate"));
+    PartnerDBE->setDataSource(sheet, QStringLiteral("partnername"));
+    StatusEdit->setDataSource(sheet, QStringLiteral("status"));
+    AvansDBE->setDataSource(sheet, QStringLiteral("advpayment"));
+    CommentDBE->setDataSource(sheet, QStringLiteral("comment"));
+    // The partner is chosen and the status shown as its text, which has no
+    // editing form; their edits only show them.
+    showReadOnly(PartnerDBE);
+    showReadOnly(StatusEdit);
 
     // A button that runs its action and, where the locking does not set it,
     // follows the action's enabling.
@@ -171,71 +207,20 @@ void TSalesheetDetailForm::CreateControls()
         }
         connect(button, &QAbstractButton::clicked, this, [this, action] { ActionList->execute(action); });
     };
-    const auto ellipsis = [&](const char* name, QAction* action, widgets::DbEdit* edit) {
-        auto* button = new QPushButton(QStringLiteral("..."), GroupBox1);
-        button->setObjectName(QString::fromLatin1(name));
+    // The choice beside a header field: as high as the field in the style at
+    // hand, and F4 in the field or on the button opens it.
+    const auto bindEllipsis = [&](QPushButton* button, QAction* action, widgets::DbEdit* edit) {
         button->setToolTip(action->text() + QStringLiteral(" (F4)"));
-        button->setAutoDefault(false);
         const int side = edit->sizeHint().height();
         button->setFixedSize(side + 4, side);
         bindButton(button, action, false);
         edit->addAction(action);
         button->addAction(action);
-        return button;
     };
-    const auto edit = [&](const char* name, const QString& field) {
-        auto* e = new widgets::DbEdit(GroupBox1);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setDataSource(sheet, field);
-        return e;
-    };
+    bindEllipsis(NameEditButton, DocName, NameDBE);
+    bindEllipsis(DateEditButton, DocDate, DateDBE);
+    bindEllipsis(PartnerEditButton, DocPartner, PartnerDBE);
 
-    GroupBox1 = new QGroupBox(GeneralTS);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    NameDBE = edit("NameDBE", QStringLiteral("docname"));
-    DateDBE = edit("DateDBE", QStringLiteral("documentdate"));
-    PartnerDBE = edit("PartnerDBE", QStringLiteral("partnername"));
-    StatusEdit = edit("StatusEdit", QStringLiteral("status"));
-    AvansDBE = edit("AvansDBE", QStringLiteral("advpayment"));
-    CommentDBE = edit("CommentDBE", QStringLiteral("comment"));
-    showReadOnly(PartnerDBE);
-    showReadOnly(StatusEdit);
-    // The status is shown as its text, which has no editing form; there is
-    // nothing to do in it.
-    StatusEdit->setFocusPolicy(Qt::NoFocus);
-    AvansDBE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    NameEditButton = ellipsis("NameEditButton", DocName, NameDBE);
-    DateEditButton = ellipsis("DateEditButton", DocDate, DateDBE);
-    PartnerEditButton = ellipsis("PartnerEditButton", DocPartner, PartnerDBE);
-
-    const auto label = [this](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, GroupBox1);
-        l->setBuddy(buddy);
-        return l;
-    };
-    auto* header = new QGridLayout(GroupBox1);
-    header->setHorizontalSpacing(6);
-    header->addWidget(label(QStringLiteral("Ime:"), NameDBE), 0, 0);
-    header->addWidget(NameDBE, 0, 1);
-    header->addWidget(NameEditButton, 0, 2);
-    header->addWidget(label(QStringLiteral("Datum:"), DateDBE), 0, 3);
-    header->addWidget(DateDBE, 0, 4);
-    header->addWidget(DateEditButton, 0, 5);
-    header->addWidget(label(QStringLiteral("Status:"), StatusEdit), 0, 6);
-    header->addWidget(StatusEdit, 0, 7);
-    header->addWidget(label(QStringLiteral("Partner:"), PartnerDBE), 1, 0);
-    header->addWidget(PartnerDBE, 1, 1, 1, 4);
-    header->addWidget(PartnerEditButton, 1, 5);
-    header->addWidget(label(QStringLiteral("Avans:"), AvansDBE), 1, 6);
-    header->addWidget(AvansDBE, 1, 7);
-    header->addWidget(label(QStringLiteral("Komentar:"), CommentDBE), 2, 0);
-    header->addWidget(CommentDBE, 2, 1, 1, 7);
-    header->setColumnStretch(1, 3);
-    header->setColumnStretch(4, 2);
-    header->setColumnStretch(7, 2);
-
-    ItemDBN = new widgets::DbNavigator(GeneralTS);
-    ItemDBN->setObjectName(QStringLiteral("ItemDBN"));
     ItemDBN->setVisibleButtons(widgets::DbNavigator::First | widgets::DbNavigator::Prior | widgets::DbNavigator::Next
                                | widgets::DbNavigator::Last | widgets::DbNavigator::Delete | widgets::DbNavigator::Post
                                | widgets::DbNavigator::Cancel);
@@ -244,38 +229,18 @@ void TSalesheetDetailForm::CreateControls()
     ItemDBN->setConfirmDelete(true);
     ItemDBN->setDeleteQuestion([] { return _SALESHEET_DELETE_ITEM.arg(dm().SalesheetItemZQproductname->asString()); });
     ItemDBN->setDataSource(items);
-    ItemDBN->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     ItemsPM = new QMenu(this);
     ItemsPM->setObjectName(QStringLiteral("ItemsPM"));
-    AdditemBTN = new QPushButton(DocAddItem->text(), GeneralTS);
-    AdditemBTN->setObjectName(QStringLiteral("AdditemBTN"));
-    AdditemBTN->setAutoDefault(false);
     AdditemBTN->setToolTip(DocAddItem->text() + QStringLiteral(" (")
                            + DocAddItem->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
     bindButton(AdditemBTN, DocAddItem, false);
-    AdditemBTN->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(AdditemBTN, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { ItemsPM->popup(AdditemBTN->mapToGlobal(at)); });
-    PopupBitBtn = new QToolButton(GeneralTS);
-    PopupBitBtn->setObjectName(QStringLiteral("PopupBitBtn"));
-    PopupBitBtn->setArrowType(Qt::DownArrow);
-    PopupBitBtn->setToolTip(QStringLiteral("Proizvodi sa ograničenjem"));
     PopupBitBtn->setFixedSize(18, AdditemBTN->sizeHint().height());
     connect(PopupBitBtn, &QToolButton::clicked, this, &TSalesheetDetailForm::PopupBitBtnClick);
-    auto* itemRow = new QHBoxLayout;
-    itemRow->setSpacing(0);
-    itemRow->addWidget(ItemDBN);
-    itemRow->addSpacing(12);
-    itemRow->addWidget(AdditemBTN);
-    itemRow->addWidget(PopupBitBtn);
-    itemRow->addStretch();
 
-    ItemDBG = new widgets::DbGrid(GeneralTS);
-    ItemDBG->setObjectName(QStringLiteral("ItemDBG"));
     ItemDBG->setDataSource(items);
-    // Tab leaves the grid for the buttons below; the arrows move in it.
-    ItemDBG->setTabKeyNavigation(false);
     ItemDBG->horizontalHeader()->setDefaultSectionSize(74);
     ItemDBG->horizontalHeader()->setStretchLastSection(true);
     ItemDBG->addColumn(QStringLiteral("productname"), {}, 140).readOnly = true;
@@ -292,9 +257,7 @@ void TSalesheetDetailForm::CreateControls()
     ItemDBG->setEnterPostsRow(true);
     ItemDBG->onKeyDown = [this](QKeyEvent* e) { return ItemDBGKeyDown(e) || ItemDBGEnterEdits(e); };
 
-    StatusBar = new QStatusBar(GeneralTS);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
+    // The panels' widths follow their texts at every refresh.
     for (const int width : {250, 50, 50, 50}) {
         auto* panel = new QLabel(StatusBar);
         panel->setFixedWidth(width);
@@ -303,12 +266,6 @@ void TSalesheetDetailForm::CreateControls()
         StatusPanels << panel;
     }
     StatusBar->installEventFilter(this);
-
-    auto* page = new QVBoxLayout(GeneralTS);
-    page->addWidget(GroupBox1);
-    page->addLayout(itemRow);
-    page->addWidget(ItemDBG, 1);
-    page->addWidget(StatusBar);
 
     StatusPM = new QMenu(this);
     StatusPM->setObjectName(QStringLiteral("StatusPM"));
@@ -330,39 +287,15 @@ void TSalesheetDetailForm::CreateControls()
     // The entries show what is possible now, not at the last idle moment.
     connect(StatusPM, &QMenu::aboutToShow, ActionList, &host::TActionList::update);
 
-    StatusBtn = new QPushButton(QStringLiteral("Status"), BottomPanel);
-    StatusBtn->setObjectName(QStringLiteral("StatusBtn"));
-    StatusBtn->setIcon(downArrowIcon(StatusBtn->palette().color(QPalette::ButtonText)));
     // The arrow goes right of the caption.
-    StatusBtn->setLayoutDirection(Qt::RightToLeft);
-    StatusBtn->setAutoDefault(false);
+    StatusBtn->setIcon(downArrowIcon(StatusBtn->palette().color(QPalette::ButtonText)));
     connect(StatusBtn, &QPushButton::clicked, this, &TSalesheetDetailForm::StatusBtnClick);
-    PrintButton = new QPushButton(SalesheetPrint->text(), BottomPanel);
-    PrintButton->setObjectName(QStringLiteral("PrintButton"));
-    PrintButton2 = new QPushButton(PrintWorkErrand->text(), BottomPanel);
-    PrintButton2->setObjectName(QStringLiteral("PrintButton2"));
-    for (QPushButton* b : {PrintButton, PrintButton2})
-        b->setAutoDefault(false);
     bindButton(PrintButton, SalesheetPrint, true);
     bindButton(PrintButton2, PrintWorkErrand, true);
-    auto* bottom = static_cast<QHBoxLayout*>(BottomPanel->layout());
-    // Right to left: Cancel, Apply, OK, then these three.
-    bottom->insertSpacing(1, 16);
-    bottom->insertWidget(1, StatusBtn);
-    bottom->insertWidget(1, PrintButton);
-    bottom->insertWidget(1, PrintButton2);
     AddCuttingPlanAction(*this, dm());
 
-    setTabOrder(NameDBE, NameEditButton);
-    setTabOrder(NameEditButton, DateDBE);
-    setTabOrder(DateDBE, DateEditButton);
-    setTabOrder(DateEditButton, PartnerDBE);
-    setTabOrder(PartnerDBE, PartnerEditButton);
-    setTabOrder(PartnerEditButton, AvansDBE);
-    setTabOrder(AvansDBE, CommentDBE);
-    setTabOrder(CommentDBE, AdditemBTN);
-    setTabOrder(AdditemBTN, PopupBitBtn);
-    setTabOrder(PopupBitBtn, ItemDBG);
+    // The page's keyboard order goes on through the sheet's buttons and then
+    // OK, Apply and Cancel.
     setTabOrder(ItemDBG, PrintButton2);
     setTabOrder(PrintButton2, PrintButton);
     setTabOrder(PrintButton, StatusBtn);
