@@ -8,6 +8,7 @@
 #include "console/UserAccounts.h"
 #include "data/SalesheetDMUnit.h"
 #include "db/Schema.h"
+#include "host/PluginApi.h"
 #include "host/TActionList.h"
 #include "host/TCustomNavigator.h"
 #include "host/TCustomSnapin.h"
@@ -203,6 +204,7 @@ private slots:
 
     void pluginLoaderWithFixtures();
     void pluginLoaderWithoutFolder();
+    void executableStartsBesideRefusedPlugins();
 
     void mainWindowShowsSnapin();
     void mainWindowRemembersLayout();
@@ -966,42 +968,57 @@ void TestConsole::demoDataAgreesWithTheModule()
 
 // --- plug-in loader ------------------------------------------------------------------------
 
-void TestConsole::pluginLoaderWithFixtures()
+namespace {
+
+// A plug-in folder holding the real plug-in, the fixtures built for other
+// contracts, a library that is no plug-in and a file that is no library.
+bool fillPluginFolder(const QTemporaryDir& folder, QString* missing)
 {
     const QStringList sources{QStringLiteral(VINDRA_PLUGIN_DIR "/libsalesheet.so"),
                               QStringLiteral(VINDRA_FIXTURE_DIR "/libstale_plugin.so"),
+                              QStringLiteral(VINDRA_FIXTURE_DIR "/libfuture_plugin.so"),
                               QStringLiteral(VINDRA_FIXTURE_DIR "/libnot_a_plugin.so")};
-    QTemporaryDir folder;
     for (const QString& s : sources) {
-        QVERIFY2(QFile::exists(s), qPrintable(QStringLiteral("%1 is missing: build the plug-in and the fixtures").arg(s)));
-        QVERIFY(QFile::copy(s, folder.filePath(QFileInfo(s).fileName())));
+        if (!QFile::copy(s, folder.filePath(QFileInfo(s).fileName()))) {
+            *missing = QStringLiteral("%1 is missing: build the plug-in and the fixtures").arg(s);
+            return false;
+        }
     }
     QFile notes(folder.filePath(QStringLiteral("README.txt")));
-    QVERIFY(notes.open(QIODevice::WriteOnly));
-    notes.write("not a library\n");
-    notes.close();
+    return notes.open(QIODevice::WriteOnly) && notes.write("not a library\n") > 0;
+}
+
+} // namespace
+
+void TestConsole::pluginLoaderWithFixtures()
+{
+    QTemporaryDir folder;
+    QString missing;
+    QVERIFY2(fillPluginFolder(folder, &missing), qPrintable(missing));
 
     TestDatabase tdb(QStringLiteral("sqlite"), true);
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
     const auto c = consoleOn(tdb);
     console::PluginLoader loader(folder.path());
     loader.loadAll();
-    // The stale fixture aborts the process if its entry is called: getting here
-    // shows it was refused before any of its code ran.
+    // The mismatched fixtures end the process when their library is loaded or
+    // any of their code is called: getting here shows they were refused from
+    // their metadata alone.
     loader.createSnapins(c.get());
 
-    QCOMPARE(int(loader.plugins().size()), 3);
+    QCOMPARE(int(loader.plugins().size()), 4);
     QMap<QString, const console::PluginSpec*> byName;
     for (const auto& p : loader.plugins())
         byName[p->fileName] = p.get();
     const console::PluginSpec* good = byName.value(QStringLiteral("libsalesheet.so"));
-    const console::PluginSpec* stale = byName.value(QStringLiteral("libstale_plugin.so"));
     const console::PluginSpec* foreign = byName.value(QStringLiteral("libnot_a_plugin.so"));
-    QVERIFY(good && stale && foreign);
+    QVERIFY(good && foreign);
 
     QCOMPARE(good->state, console::PluginState::Running);
     QVERIFY2(good->error.isEmpty(), qPrintable(good->error));
-    QVERIFY(good->library->isLoaded());
+    QCOMPARE(good->name, QStringLiteral("Zaključnice"));
+    QCOMPARE(good->contractVersion, host::ContractVersion);
+    QVERIFY(good->loader->isLoaded());
     {
         const auto snapins = loader.snapins();
         QCOMPARE(int(snapins.size()), 1);
@@ -1009,17 +1026,35 @@ void TestConsole::pluginLoaderWithFixtures()
         QVERIFY(snapins.front().query<host::IViewer>());
     }
 
-    QCOMPARE(stale->state, console::PluginState::Failed);
-    QVERIFY(!stale->factory);
-    QVERIFY(!stale->library->isLoaded());
-    QVERIFY2(stale->error.contains(QLatin1String("verziju 0")), qPrintable(stale->error));
-    QCOMPARE(foreign->state, console::PluginState::Failed);
-    QVERIFY(!foreign->library->isLoaded());
-
     const QStringList errors = loader.errors();
-    QCOMPARE(errors.size(), 2);
-    QVERIFY2(errors.filter(QStringLiteral("libstale_plugin.so")).size() == 1, qPrintable(errors.join('\n')));
-    QVERIFY2(errors.filter(QStringLiteral("libnot_a_plugin.so")).size() == 1, qPrintable(errors.join('\n')));
+    QCOMPARE(errors.size(), 3);
+    // Each refused plug-in by its own name and file, with its contract's version and the host's.
+    const struct {
+        const char* file;
+        const char* name;
+        int version;
+    } mismatched[] = {{"libstale_plugin.so", "Stari dodatak", host::ContractCompatVersion - 1},
+                      {"libfuture_plugin.so", "Budući dodatak", host::ContractVersion + 1}};
+    for (const auto& m : mismatched) {
+        const console::PluginSpec* spec = byName.value(QLatin1String(m.file));
+        QVERIFY(spec);
+        QCOMPARE(spec->state, console::PluginState::Failed);
+        QVERIFY(!spec->plugin);
+        QVERIFY(!spec->factory);
+        QVERIFY(!spec->loader->isLoaded());
+        const QStringList lines = errors.filter(QLatin1String(m.file));
+        QCOMPARE(lines.size(), 1);
+        const QString expected = QStringLiteral("Dodatak „%1“ 1.0 (%2) nije učitan: napravljen za verziju %3 "
+                                                "programskog sučelja, a program ima verziju %4")
+                                     .arg(QString::fromUtf8(m.name), QLatin1String(m.file))
+                                     .arg(m.version)
+                                     .arg(host::ContractVersion);
+        QCOMPARE(lines.front(), expected);
+    }
+    QCOMPARE(foreign->state, console::PluginState::Failed);
+    QVERIFY(!foreign->loader->isLoaded());
+    QVERIFY2(errors.filter(QStringLiteral("„libnot_a_plugin.so“ nije učitan: nije dodatak programa Vindra")).size() == 1,
+             qPrintable(errors.join('\n')));
 
     // Unloading lets go of everything the module held of the host: its
     // snap-in, viewer, navigator and GlobalConsole.
@@ -1028,8 +1063,29 @@ void TestConsole::pluginLoaderWithFixtures()
     QCOMPARE(good->state, console::PluginState::Stopped);
     QVERIFY(!good->snapin);
     QVERIFY(!good->factory);
-    QVERIFY(!good->library->isLoaded());
+    QVERIFY(!good->plugin);
+    QVERIFY(!good->loader->isLoaded());
     QCOMPARE(c->refCount(), 1);
+}
+
+void TestConsole::executableStartsBesideRefusedPlugins()
+{
+    QTemporaryDir folder;
+    QString missing;
+    QVERIFY2(fillPluginFolder(folder, &missing), qPrintable(missing));
+    TestDatabase tdb(QStringLiteral("sqlite"), true);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    QTemporaryDir home;
+    const Run r = runVindra(home, {QStringLiteral("formula"), QStringLiteral("1+2"), QStringLiteral("--database"), tdb.url(),
+                                   QStringLiteral("--plugins"), folder.path()});
+    // The good plug-in runs its command; the others are told about, by name.
+    QVERIFY2(r.code == 0, qPrintable(describe(r)));
+    QCOMPARE(r.out.trimmed(), QStringLiteral("3"));
+    QVERIFY2(r.err.contains(QStringLiteral("Dodatak „Stari dodatak“ 1.0 (libstale_plugin.so) nije učitan: napravljen za verziju %1")
+                                .arg(host::ContractCompatVersion - 1)),
+             qPrintable(describe(r)));
+    QVERIFY2(r.err.contains(QStringLiteral("„Budući dodatak“")), qPrintable(describe(r)));
+    QVERIFY2(r.err.contains(QStringLiteral("„libnot_a_plugin.so“")), qPrintable(describe(r)));
 }
 
 void TestConsole::pluginLoaderWithoutFolder()

@@ -16,7 +16,8 @@
 #include "widgets/ValueListEditor.h"
 
 #include <QApplication>
-#include <QLibrary>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -632,23 +633,36 @@ void TestSnapin::realLibraryLoadsAndUnloadsInOrder()
     QPointer<QWidget> viewerFrame, navigatorFrame;
     int consoleHoldsAtDataModuleEnd = -1;
 
-    QLibrary library(path);
+    QPluginLoader library(path);
+    library.setLoadHints(QLibrary::LoadHints());
+    host::IPlugin* plugin = nullptr;
     // A failed check leaves early: the module must still let go of the
     // console before the console goes.
-    const auto unloadOnExit = qScopeGuard([&library] {
+    const auto unloadOnExit = qScopeGuard([&library, &plugin] {
+        if (plugin)
+            plugin->shutdown();
         if (library.isLoaded())
             library.unload();
     });
-    QVERIFY2(library.load(), qPrintable(library.errorString()));
-    {
-        const auto* version = reinterpret_cast<const int*>(library.resolve(host::PluginApiVersionSymbol));
-        QVERIFY(version);
-        QCOMPARE(*version, host::PluginApiVersion);
-        const auto entry = reinterpret_cast<host::GetSnapinFactoryFn>(library.resolve(host::PluginEntrySymbol));
-        QVERIFY(entry);
+    // The metadata tells the contract of this build without loading the library.
+    const QJsonObject root = library.metaData();
+    QVERIFY(!library.isLoaded());
+    QCOMPARE(root.value(QLatin1String("IID")).toString(), QLatin1String(host::PluginIid));
+    const QJsonObject meta = root.value(QLatin1String("MetaData")).toObject();
+    QCOMPARE(meta.value(QLatin1String("ContractVersion")).toInt(), host::ContractVersion);
+    QCOMPARE(meta.value(QLatin1String("ContractCompatVersion")).toInt(), host::ContractCompatVersion);
+    QCOMPARE(meta.value(QLatin1String("Name")).toString(), QStringLiteral("Zaključnice"));
+    QVERIFY(!meta.value(QLatin1String("Version")).toString().isEmpty());
+    QVERIFY(!meta.value(QLatin1String("Vendor")).toString().isEmpty());
 
-        auto factory = ComPtr<host::ISnapinFactory>::adopt(entry());
-        auto sameFactory = ComPtr<host::ISnapinFactory>::adopt(entry());
+    plugin = qobject_cast<host::IPlugin*>(library.instance());
+    QVERIFY2(plugin, qPrintable(library.errorString()));
+    // Loaded, not yet initialised: the module has built nothing to hand out.
+    QCOMPARE(plugin->GetSnapinFactory(), nullptr);
+    plugin->initialize();
+    {
+        auto factory = ComPtr<host::ISnapinFactory>::adopt(plugin->GetSnapinFactory());
+        auto sameFactory = ComPtr<host::ISnapinFactory>::adopt(plugin->GetSnapinFactory());
         QVERIFY(factory);
         QCOMPARE(sameFactory.get(), factory.get());
 
@@ -706,11 +720,8 @@ void TestSnapin::realLibraryLoadsAndUnloadsInOrder()
     QVERIFY(console->refCount() > 1);
     log.clear();
 
-    QVERIFY2(library.unload(), qPrintable(library.errorString()));
-
-    // Gone from the process, not only forgotten by QLibrary.
-    const QByteArray file = QFile::encodeName(path);
-    QCOMPARE(dlopen(file.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    plugin->shutdown();
+    plugin = nullptr;
     QVERIFY(!viewerFrame);
     QVERIFY(!navigatorFrame);
     // Every reference the module held to the console was given back before
@@ -725,6 +736,11 @@ void TestSnapin::realLibraryLoadsAndUnloadsInOrder()
         QStringLiteral("data set destroyed"),
     };
     QCOMPARE(log, expected);
+
+    QVERIFY2(library.unload(), qPrintable(library.errorString()));
+    // Gone from the process, not only forgotten by the loader.
+    const QByteArray file = QFile::encodeName(path);
+    QCOMPARE(dlopen(file.constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 QTEST_MAIN(TestSnapin)

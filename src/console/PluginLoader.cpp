@@ -6,9 +6,26 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QLibrary>
 #include <exception>
 
 namespace console {
+
+namespace {
+
+// The name and version the plug-in gives itself, with its file; the file alone
+// when it has no metadata.
+QString displayName(const PluginSpec& spec)
+{
+    if (spec.name.isEmpty())
+        return QStringLiteral("„%1“").arg(spec.fileName);
+    if (spec.version.isEmpty())
+        return QStringLiteral("„%1“ (%2)").arg(spec.name, spec.fileName);
+    return QStringLiteral("„%1“ %2 (%3)").arg(spec.name, spec.version, spec.fileName);
+}
+
+} // namespace
 
 PluginLoader::PluginLoader(QString directory) : m_directory(std::move(directory)) {}
 
@@ -48,32 +65,34 @@ void PluginLoader::loadAll()
 
 void PluginLoader::load(PluginSpec& spec)
 {
-    spec.library = std::make_unique<QLibrary>(spec.path);
-    if (!spec.library->load()) {
-        fail(spec, QStringLiteral("biblioteka ne može da se učita: %1").arg(spec.library->errorString()));
+    spec.loader = std::make_unique<QPluginLoader>(spec.path);
+    // Plug-ins are unloaded when the host is done with them, and only then.
+    spec.loader->setLoadHints(QLibrary::LoadHints());
+    if (!readMetadata(spec))
         return;
-    }
-    const auto* version = reinterpret_cast<const int*>(spec.library->resolve(host::PluginApiVersionSymbol));
-    if (!version) {
-        fail(spec, QStringLiteral("nije dodatak programa Vindra (nema oznake verzije %1)")
-                       .arg(QLatin1String(host::PluginApiVersionSymbol)));
-        return;
-    }
-    if (*version != host::PluginApiVersion) {
+    if (!host::contractFits(spec.contractVersion, spec.contractCompatVersion)) {
         fail(spec, QStringLiteral("napravljen za verziju %1 programskog sučelja, a program ima verziju %2")
-                       .arg(*version)
-                       .arg(host::PluginApiVersion));
+                       .arg(spec.contractVersion)
+                       .arg(host::ContractVersion));
+        return;
+    }
+    // The library is loaded only now, the contract having been found to fit.
+    QObject* root = spec.loader->instance();
+    if (!root) {
+        fail(spec, QStringLiteral("biblioteka ne može da se učita: %1").arg(spec.loader->errorString()));
+        return;
+    }
+    spec.plugin = qobject_cast<host::IPlugin*>(root);
+    if (!spec.plugin) {
+        fail(spec, QStringLiteral("nije dodatak programa Vindra (nema ulaza %1)").arg(QLatin1String(host::PluginIid)));
         return;
     }
     spec.state = PluginState::Loaded;
-    const auto entry = reinterpret_cast<host::GetSnapinFactoryFn>(spec.library->resolve(host::PluginEntrySymbol));
-    if (!entry) {
-        fail(spec, QStringLiteral("nema ulaza %1").arg(QLatin1String(host::PluginEntrySymbol)));
-        return;
-    }
     try {
+        spec.initialized = true;
+        spec.plugin->initialize();
         // The entry hands out a reference that is already counted.
-        spec.factory = host::ComPtr<host::ISnapinFactory>::adopt(entry());
+        spec.factory = host::ComPtr<host::ISnapinFactory>::adopt(spec.plugin->GetSnapinFactory());
     } catch (const std::exception& e) {
         fail(spec, QStringLiteral("greška pri pokretanju: %1").arg(QString::fromUtf8(e.what())));
         return;
@@ -85,14 +104,50 @@ void PluginLoader::load(PluginSpec& spec)
     spec.state = PluginState::Running;
 }
 
+bool PluginLoader::readMetadata(PluginSpec& spec)
+{
+    // Read from the file itself: the library is not loaded by this.
+    const QJsonObject root = spec.loader->metaData();
+    if (root.value(QLatin1String("IID")).toString() != QLatin1String(host::PluginIid)) {
+        fail(spec, QStringLiteral("nije dodatak programa Vindra (nema opisa dodatka %1)").arg(QLatin1String(host::PluginIid)));
+        return false;
+    }
+    const QJsonObject meta = root.value(QLatin1String("MetaData")).toObject();
+    spec.name = meta.value(QLatin1String("Name")).toString();
+    spec.version = meta.value(QLatin1String("Version")).toString();
+    spec.vendor = meta.value(QLatin1String("Vendor")).toString();
+    spec.contractVersion = meta.value(QLatin1String("ContractVersion")).toInt();
+    spec.contractCompatVersion = meta.value(QLatin1String("ContractCompatVersion")).toInt();
+    if (spec.contractVersion <= 0 || spec.contractCompatVersion <= 0 || spec.contractCompatVersion > spec.contractVersion) {
+        fail(spec, QStringLiteral("opis dodatka nema ispravnu verziju programskog sučelja"));
+        return false;
+    }
+    return true;
+}
+
 void PluginLoader::fail(PluginSpec& spec, const QString& error)
 {
     spec.state = PluginState::Failed;
     spec.error = error;
+    release(spec);
+}
+
+void PluginLoader::release(PluginSpec& spec)
+{
     spec.snapin = nullptr;
     spec.factory = nullptr;
-    if (spec.library && spec.library->isLoaded())
-        spec.library->unload();
+    if (spec.plugin && spec.initialized) {
+        spec.initialized = false;
+        try {
+            spec.plugin->shutdown();
+        } catch (const std::exception& e) {
+            if (spec.error.isEmpty())
+                spec.error = QStringLiteral("greška pri gašenju: %1").arg(QString::fromUtf8(e.what()));
+        }
+    }
+    spec.plugin = nullptr;
+    if (spec.loader && spec.loader->isLoaded())
+        spec.loader->unload();
 }
 
 void PluginLoader::createSnapins(host::IConsole* console)
@@ -127,7 +182,7 @@ QStringList PluginLoader::errors() const
         out << m_folderError;
     for (const auto& spec : m_plugins)
         if (!spec->error.isEmpty())
-            out << QStringLiteral("Dodatak „%1“ nije učitan: %2").arg(spec->fileName, spec->error);
+            out << QStringLiteral("Dodatak %1 nije učitan: %2").arg(displayName(*spec), spec->error);
     return out;
 }
 
@@ -139,8 +194,7 @@ void PluginLoader::unloadAll()
         (*it)->factory = nullptr;
     for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it) {
         PluginSpec& spec = **it;
-        if (spec.library && spec.library->isLoaded())
-            spec.library->unload();
+        release(spec);
         if (spec.state == PluginState::Running || spec.state == PluginState::Loaded)
             spec.state = PluginState::Stopped;
     }

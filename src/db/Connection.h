@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DbExport.h"
 #include "db/Dialect.h"
 #include "db/Error.h"
 
@@ -17,7 +18,7 @@
 namespace db {
 
 // What the schema says about one column of a table.
-struct ColumnInfo {
+struct VINDRA_DB_EXPORT ColumnInfo {
     QString name;
     QString type;          // lower-case declared type, without size
     int size = 0;          // characters for text columns, 0 otherwise
@@ -27,7 +28,7 @@ struct ColumnInfo {
     QVariant defaultValue; // null when the column has no default
 };
 
-struct TableInfo {
+struct VINDRA_DB_EXPORT TableInfo {
     QString name;
     QVector<ColumnInfo> columns;
     QString keyColumn;     // the single-column primary key, empty if none
@@ -35,7 +36,7 @@ struct TableInfo {
 };
 
 // The parts of a database URL. The password is never part of it.
-struct ConnectionUrl {
+struct VINDRA_DB_EXPORT ConnectionUrl {
     Backend backend = Backend::SQLite;
     QString path;      // sqlite:PATH
     QString user, host, database, socket;
@@ -49,7 +50,7 @@ struct ConnectionUrl {
 
 // Owns one QSqlDatabase. Runs one statement per call with bound parameters and
 // hands out scoped transactions. Every failure raises db::Error.
-class Connection {
+class VINDRA_DB_EXPORT Connection {
 public:
     Connection(const ConnectionUrl& url, QString password = {});
     ~Connection();
@@ -190,12 +191,12 @@ private:
 };
 
 // A parameter value as the drivers bind it (dates as yyyy-mm-dd).
-QVariant bindableValue(const QVariant& v);
+VINDRA_DB_EXPORT QVariant bindableValue(const QVariant& v);
 // The value of a named parameter; raises db::Error when it has none.
-const QVariant& paramValue(const Params& params, const QString& name);
+VINDRA_DB_EXPORT const QVariant& paramValue(const Params& params, const QString& name);
 
 // Checked narrowing of an id read from a 64-bit column to the 32-bit integer the
 // module works with; a value outside that range is an error, never truncated.
-qint32 toInt32(const QVariant& v, const QString& what);
+VINDRA_DB_EXPORT qint32 toInt32(const QVariant& v, const QString& what);
 
 } // namespace db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DbExport.h"
 #include "db/Error.h"
 #include "db/Field.h"
 #include "db/Record.h"
@@ -18,7 +19,7 @@ namespace db {
 // A live dataset: a list of records with one current record, a state and events,
 // as the module's forms and rules expect of it. Subclasses supply where the rows
 // come from and where they go (Query: a statement; MemDataSet: memory).
-class DataSet : public QObject {
+class VINDRA_DB_EXPORT DataSet : public QObject {
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
@@ -237,7 +238,7 @@ private:
 
 // Keeps a dataset's bound controls quiet while it lives, however the scope ends:
 // for walks over the records that the user should not see.
-class ControlsDisabled {
+class VINDRA_DB_EXPORT ControlsDisabled {
 public:
     explicit ControlsDisabled(DataSet& ds) : m_ds(ds) { m_ds.disableControls(); }
     ~ControlsDisabled() { m_ds.enableControls(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DbExport.h"
 #include "db/DataSet.h"
 
 #include <QAbstractTableModel>
@@ -10,7 +11,7 @@ namespace db {
 // A Qt item model over a dataset: one row per record, one column per listed
 // field. Display text goes through the fields' get-text events and formats; an
 // edit goes through edit/post so that events and validation always run.
-class DataSetModel : public QAbstractTableModel {
+class VINDRA_DB_EXPORT DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit DataSetModel(DataSet* ds, QObject* parent = nullptr);

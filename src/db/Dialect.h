@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DbExport.h"
 #include "db/SqlTokenizer.h"
 
 #include <QSqlError>
@@ -37,7 +38,7 @@ enum class Fault { Error, DuplicateKey, Deadlock, LockWaitTimeout, Busy, Connect
 // the statements the program builds, how a statement is handed to the driver,
 // how a session is set up and what an engine's error means. The rest of the
 // program asks here instead of asking which engine it talks to.
-class Dialect {
+class VINDRA_DB_EXPORT Dialect {
 public:
     virtual ~Dialect() = default;
     static const Dialect& of(Backend backend);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DbExport.h"
 #include "db/Dialect.h"
 
 #include <QSqlError>
@@ -11,15 +12,15 @@ namespace db {
 // common cases (a busy or read-only database, a refused account, a server
 // that cannot be reached), with the engine's text kept under it as a detail.
 // A message the program does not know goes out with a Serbian lead.
-QString engineMessage(const QSqlError& error, const Dialect& dialect);
+VINDRA_DB_EXPORT QString engineMessage(const QSqlError& error, const Dialect& dialect);
 // A database that could not be opened, named by its address.
-QString openFailure(const QString& address, const QSqlError& error, const Dialect& dialect);
+VINDRA_DB_EXPORT QString openFailure(const QString& address, const QSqlError& error, const Dialect& dialect);
 
 // The engine's own text of the error, or the driver's where it has none.
-QString engineText(const QSqlError& error);
+VINDRA_DB_EXPORT QString engineText(const QSqlError& error);
 // The engine's error number, -1 when there is none.
-int nativeCode(const QSqlError& error);
+VINDRA_DB_EXPORT int nativeCode(const QSqlError& error);
 // The quoted name after a word in the engine's text: "user 'ana'@'x'" gives ana.
-QString quotedAfter(const QString& text, const QString& word);
+VINDRA_DB_EXPORT QString quotedAfter(const QString& text, const QString& word);
 
 } // namespace db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DbExport.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -15,7 +17,7 @@ enum class FieldType { Integer, Id, Double, Date, String, Boolean, Memo };
 // back on post), a joined column (shown only), or a value computed in memory.
 enum class FieldKind { Data, Joined, Calculated };
 
-struct FieldDef {
+struct VINDRA_DB_EXPORT FieldDef {
     QString name;
     FieldType type = FieldType::String;
     int size = 0;            // characters for String fields; 0 = no limit known
@@ -27,7 +29,7 @@ struct FieldDef {
 };
 
 // One column of a dataset, bound to the dataset's current record.
-class Field {
+class VINDRA_DB_EXPORT Field {
 public:
     Field(DataSet& ds, FieldDef def, int index) : m_ds(ds), m_def(std::move(def)), m_index(index) {}
 
@@ -75,10 +77,10 @@ private:
 };
 
 // A value converted to what a field of the type holds (null stays null).
-QVariant toFieldValue(const QVariant& v, FieldType t);
+VINDRA_DB_EXPORT QVariant toFieldValue(const QVariant& v, FieldType t);
 
 // Formats a number by a picture of "0", "#" and "." ("0.00", "0.###"): the
 // locale's decimal separator, no grouping.
-QString formatNumber(double v, const QString& picture);
+VINDRA_DB_EXPORT QString formatNumber(double v, const QString& picture);
 
 } // namespace db

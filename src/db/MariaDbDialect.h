@@ -1,11 +1,12 @@
 #pragma once
 
+#include "db/DbExport.h"
 #include "db/Dialect.h"
 
 namespace db {
 
 // MariaDB (and MySQL): a server shared by the workstations.
-class MariaDbDialect : public Dialect {
+class VINDRA_DB_EXPORT MariaDbDialect : public Dialect {
 public:
     Backend backend() const override { return Backend::MariaDB; }
     bool embedded() const override { return false; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DbExport.h"
 #include "db/Connection.h"
 #include "db/DataSet.h"
 
@@ -10,7 +11,7 @@ class RowCursor;
 // A live dataset over one statement on a connection. The own table is the first
 // table after FROM; a post writes only its columns (only the changed ones on an
 // update), finds the row by its key alone, and reads an assigned key back.
-class Query : public DataSet {
+class VINDRA_DB_EXPORT Query : public DataSet {
     Q_OBJECT
 public:
     explicit Query(QObject* parent = nullptr);
@@ -80,7 +81,7 @@ private:
 };
 
 // A dataset held in memory with a fixed field list, open from creation on.
-class MemDataSet : public DataSet {
+class VINDRA_DB_EXPORT MemDataSet : public DataSet {
     Q_OBJECT
 public:
     explicit MemDataSet(const QVector<FieldDef>& fields, QObject* parent = nullptr);
@@ -95,7 +96,7 @@ protected:
 };
 
 // What a control is bound to: a dataset, switchable at run time.
-class DataSource : public QObject {
+class VINDRA_DB_EXPORT DataSource : public QObject {
     Q_OBJECT
 public:
     explicit DataSource(DataSet* ds = nullptr, QObject* parent = nullptr) : QObject(parent), m_ds(ds) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DbExport.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -11,7 +13,7 @@ namespace db {
 
 // The texts of one dataset's records, each stored once: a list of 100,000
 // sheets repeats the same partner and user names on every row.
-class StringPool {
+class VINDRA_DB_EXPORT StringPool {
 public:
     // shared: the text is likely to repeat (a joined name), so look for it first.
     qint64 add(const QString& s, bool shared);
@@ -27,7 +29,7 @@ private:
 
 // One record's values in 16 bytes each, where a QVariant takes 32: numbers,
 // dates and booleans in place, texts as an index into the dataset's pool.
-class Record {
+class VINDRA_DB_EXPORT Record {
 public:
     explicit Record(StringPool* pool = nullptr, int size = 0) : m_pool(pool), m_cells(size_t(size)) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DbExport.h"
 #include "db/Connection.h"
 #include "db/Field.h"
 #include "db/Record.h"
@@ -12,7 +13,7 @@ namespace db {
 // of the fields that receive them. On SQLite it reads through the library
 // itself, which makes a large list several times faster to open than going
 // through the generic driver.
-class RowCursor {
+class VINDRA_DB_EXPORT RowCursor {
 public:
     virtual ~RowCursor() = default;
     virtual int columnCount() const = 0;

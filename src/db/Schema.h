@@ -1,12 +1,13 @@
 #pragma once
 
+#include "db/DbExport.h"
 #include "db/Connection.h"
 
 namespace db {
 
 // The database schema, written once per dialect, applied by versioned steps.
 // The version reached is stored in the database itself.
-class Schema {
+class VINDRA_DB_EXPORT Schema {
 public:
     // The version the program brings every database to.
     static int latestVersion();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DbExport.h"
+
 #include <QString>
 #include <QStringView>
 #include <QVector>
@@ -9,7 +11,7 @@ namespace db {
 // What the database takes for quoted text, quoted names and comments. The
 // engines disagree: SQLite knows no backslash escape, MariaDB does; MariaDB
 // reads "..." as text, SQLite as a name.
-struct SqlQuoting {
+struct VINDRA_DB_EXPORT SqlQuoting {
     bool backslashEscapes = false;
     bool doubleQuotedText = false;     // "..." is text, not a name
     bool hashComments = false;         // # to the end of the line
@@ -17,7 +19,7 @@ struct SqlQuoting {
     bool bracketNames = false;         // [name]
 };
 
-struct SqlToken {
+struct VINDRA_DB_EXPORT SqlToken {
     enum class Kind {
         Word,        // a keyword, name or number
         Text,        // a quoted literal, quotes included
@@ -37,7 +39,7 @@ struct SqlToken {
 // Splits a statement into tokens by one engine's rules, so that a quote, a
 // comment or a parameter means the same to the program as to the database.
 // An unterminated quote or comment runs to the end of the text.
-class SqlTokenizer {
+class VINDRA_DB_EXPORT SqlTokenizer {
 public:
     static QVector<SqlToken> tokens(QStringView sql, const SqlQuoting& rules);
 };

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "db/DbExport.h"
 #include "db/Dialect.h"
 
 namespace db {
 
 // SQLite: one file, opened by the program itself.
-class SqliteDialect : public Dialect {
+class VINDRA_DB_EXPORT SqliteDialect : public Dialect {
 public:
     Backend backend() const override { return Backend::SQLite; }
     bool embedded() const override { return true; }

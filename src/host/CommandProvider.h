@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/Interfaces.h"
 
 #include <QStringList>
@@ -13,7 +14,7 @@ inline const QUuid IID_ICommandProvider{"{5B0E3C61-7A7D-4C1E-9E3B-2D6F0A4C8B17}"
 // Subcommands of the `vindra` program that a module answers without a window
 // (`vindra number ...`): the console finds them by asking the snap-in for this
 // interface, having handed it a console whose connection is open.
-class ICommandProvider : public virtual IInterface {
+class VINDRA_HOST_EXPORT ICommandProvider : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_ICommandProvider; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/Interfaces.h"
 
 class QWidget;
@@ -10,7 +11,7 @@ inline const QUuid IID_IConsole{"{425CE2C4-F8DA-4698-B525-04F2EAE92B7E}"};
 
 // The host as a module sees it: services by interface id, and the grid the
 // host's commands (export, print of the list) work on.
-class IConsole : public virtual IInterface {
+class VINDRA_HOST_EXPORT IConsole : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_IConsole; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/HostExport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,7 @@ namespace csv {
 
 // One record of a file and the line it starts on (1-based), for messages
 // that name the line the user sees in an editor.
-struct Record {
+struct VINDRA_HOST_EXPORT Record {
     int line = 0;
     QStringList fields;
 };
@@ -22,20 +24,20 @@ struct Record {
 // The file's bytes as text: UTF-8 with or without its byte order mark, or
 // Windows-1250 when the bytes are not valid UTF-8 (what spreadsheets here save
 // as "CSV" by default).
-QString decode(const QByteArray& bytes);
+VINDRA_HOST_EXPORT QString decode(const QByteArray& bytes);
 // The delimiter of the text, "," or ";", by which of the two its first record
 // holds more of outside quotes; ";" when it holds neither.
-QChar detectDelimiter(const QString& text);
+VINDRA_HOST_EXPORT QChar detectDelimiter(const QString& text);
 // Every record of the text; a record that holds only blanks is left out.
 // A quote that is never closed makes the rest of the text one field, and
 // unclosed is set (the caller refuses such a file).
-QVector<Record> parse(const QString& text, QChar delimiter, bool* unclosed = nullptr);
+VINDRA_HOST_EXPORT QVector<Record> parse(const QString& text, QChar delimiter, bool* unclosed = nullptr);
 
 // One record written so that parse gives it back.
-QString formatRecord(const QStringList& fields, QChar delimiter);
+VINDRA_HOST_EXPORT QString formatRecord(const QStringList& fields, QChar delimiter);
 // A whole file: UTF-8 with a byte order mark (so that spreadsheets take it as
 // UTF-8), records ended by CR LF.
-QByteArray encodeFile(const QVector<QStringList>& records, QChar delimiter);
+VINDRA_HOST_EXPORT QByteArray encodeFile(const QVector<QStringList>& records, QChar delimiter);
 
 } // namespace csv
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/Interfaces.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ inline const QUuid IID_IDocumentViewer{"{65347A4B-5A07-4760-B38E-5C3C50D5CC40}"}
 // Opens one document of a module by its number, outside the module's own list,
 // for a host that cannot know the module's forms (a screenshot of a form, a
 // link from another module). A snap-in answers it through QueryInterface.
-class IDocumentViewer : public virtual IInterface {
+class VINDRA_HOST_EXPORT IDocumentViewer : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_IDocumentViewer; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/HostExport.h"
+
 #include <array>
 
 class QWidget;
@@ -40,8 +42,8 @@ inline constexpr std::array<Context, 21> allContexts = {
     CuttingPlan,   ErrandList,
 };
 
-void setContext(QWidget* widget, Context context);
+VINDRA_HOST_EXPORT void setContext(QWidget* widget, Context context);
 // The context of the widget or of the nearest widget above it that has one; 0 when none has.
-int contextOf(const QWidget* widget);
+VINDRA_HOST_EXPORT int contextOf(const QWidget* widget);
 
 } // namespace host::help

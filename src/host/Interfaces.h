@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/HostExport.h"
+
 #include <QUuid>
 #include <utility>
 
@@ -19,7 +21,7 @@ inline const QUuid IID_IInterface{"{00000000-0000-0000-C000-000000000046}"};
 // - QueryInterface writes a pointer of the *requested* interface type into
 //   *out (already counted) and answers true, or writes nullptr and answers false;
 // - everything runs on the user-interface thread: the count is not atomic.
-class IInterface {
+class VINDRA_HOST_EXPORT IInterface {
 public:
     static const QUuid& iid() { return IID_IInterface; }
 

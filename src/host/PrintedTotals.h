@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/HostExport.h"
+
 #include <QString>
 #include <QVector>
 
@@ -11,7 +13,7 @@ namespace host {
 // without tax and the tax of each rate to the same total, and the total less
 // the advance to the amount due. The module's report arguments and the
 // report engine both use it, so that the two never disagree.
-class PrintedTotals {
+class VINDRA_HOST_EXPORT PrintedTotals {
 public:
     struct Rate {
         double percent;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/Interfaces.h"
 
 class QWidget;
@@ -12,7 +13,7 @@ inline const QUuid IID_IProductEditor{"{9C1D5E27-4B8A-4F36-A0E2-6D3B8C71F5A4}"};
 // module's own dialogs: the host's product register opens them from a product
 // without knowing the module's forms. A snap-in answers it through
 // QueryInterface. Every operation raises db::Error when the database refuses.
-class IProductEditor : public virtual IInterface {
+class VINDRA_HOST_EXPORT IProductEditor : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_IProductEditor; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/Interfaces.h"
 
 #include <QStringList>
@@ -11,7 +12,7 @@ inline const QUuid IID_IRecordUsage{"{3F7A2C90-8E15-4D6B-B2C4-51E9A7D0C386}"};
 // Where a module's documents use a record of the host's registers, so that the
 // host refuses to delete what is still in use and says where. A snap-in answers
 // it through QueryInterface.
-class IRecordUsage : public virtual IInterface {
+class VINDRA_HOST_EXPORT IRecordUsage : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_IRecordUsage; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/HostExport.h"
+
 #include <QString>
 
 namespace host {
@@ -7,13 +9,13 @@ namespace host {
 // Records the host's services fill. Only the fields a module reads are fixed;
 // the partner's address fields are what the console fills for printing.
 
-struct TUserDesc {
+struct VINDRA_HOST_EXPORT TUserDesc {
     qint32 UserID = 0;
     QString FirstName;
     QString LastName;
 };
 
-struct TPartnerDesc {
+struct VINDRA_HOST_EXPORT TPartnerDesc {
     QString Name;
     qint32 PartnerID = 0;
     QString Address;
@@ -24,14 +26,14 @@ struct TPartnerDesc {
     QString Email;
 };
 
-struct TProductDesc {
+struct VINDRA_HOST_EXPORT TProductDesc {
     QString Name;
     double Price = 0;
     double Tax = 0; // rate in percent
     qint32 ProductID = 0;
 };
 
-struct TWarehouseDesc {
+struct VINDRA_HOST_EXPORT TWarehouseDesc {
     qint32 WarehouseID = 0;
     QString Name;
 };

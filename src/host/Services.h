@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/Interfaces.h"
 #include "host/Records.h"
 #include "host/TReportEngine.h"
@@ -24,7 +25,7 @@ inline const QUuid IID_IReportService{"{843E8509-F2CC-4AFC-8989-D091B279B832}"};
 // (Select...) answers true when a choice was made and the record is filled;
 // false leaves the record untouched.
 
-class ISecurityService : public virtual IInterface {
+class VINDRA_HOST_EXPORT ISecurityService : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_ISecurityService; }
 
@@ -37,14 +38,14 @@ public:
     virtual bool GetCurrentUser(TUserDesc& user, int reserved) = 0;
 };
 
-class IPartnerService : public virtual IInterface {
+class VINDRA_HOST_EXPORT IPartnerService : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_IPartnerService; }
 
     virtual bool SelectPartner(TPartnerDesc& partner) = 0;
 };
 
-class IProductService : public virtual IInterface {
+class VINDRA_HOST_EXPORT IProductService : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_IProductService; }
 
@@ -53,7 +54,7 @@ public:
     virtual bool GetProduct(qint32 productId, qint32 warehouseId, TProductDesc& product) = 0;
 };
 
-class IWarehouseService : public virtual IInterface {
+class VINDRA_HOST_EXPORT IWarehouseService : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_IWarehouseService; }
 
@@ -61,7 +62,7 @@ public:
     virtual bool SelectWarehouse(TWarehouseDesc& warehouse, int reserved) = 0;
 };
 
-class IReportService : public virtual IInterface {
+class VINDRA_HOST_EXPORT IReportService : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_IReportService; }
 

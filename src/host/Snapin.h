@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/Interfaces.h"
 
 #include <QPixmap>
@@ -24,7 +25,7 @@ inline const QUuid IID_INavigable{"{AAFF7BDF-545F-48E3-9486-9655678906C3}"};
 // What a module contributes to the host: a snap-in with a name, an image, a
 // type code and the dataset it lists. The snap-in answers IViewer and
 // INavigable through QueryInterface with its viewer and navigator objects.
-class ISnapin : public virtual IInterface {
+class VINDRA_HOST_EXPORT ISnapin : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_ISnapin; }
 
@@ -35,7 +36,7 @@ public:
     virtual int GetSnapinType() = 0;
 };
 
-class ISnapinFactory : public virtual IInterface {
+class VINDRA_HOST_EXPORT ISnapinFactory : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_ISnapinFactory; }
 
@@ -48,7 +49,7 @@ public:
 // before the widget that shows it is destroyed; releasing the viewer or the
 // navigator deletes the frame, and the host's QPointer turns null.
 
-class IViewer : public virtual IInterface {
+class VINDRA_HOST_EXPORT IViewer : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_IViewer; }
 
@@ -60,7 +61,7 @@ public:
     virtual QWidget* GetFrame() = 0;
 };
 
-class INavigable : public virtual IInterface {
+class VINDRA_HOST_EXPORT INavigable : public virtual IInterface {
 public:
     static const QUuid& iid() { return IID_INavigable; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/HostExport.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -14,7 +16,7 @@ namespace host {
 // sets its enabled (checked, visible...) state from the data. The handlers run
 // whenever the event loop is about to wait, so the enabling follows the state
 // without anyone calling it by hand; update() runs them at once.
-class TActionList : public QObject {
+class VINDRA_HOST_EXPORT TActionList : public QObject {
     Q_OBJECT
 public:
     using UpdateHandler = std::function<void(QAction*)>;

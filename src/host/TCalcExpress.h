@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "db/Error.h"
 
 #include <QString>
@@ -11,7 +12,7 @@
 // What the evaluator could not read or compute: what is wrong, in words, and
 // the character of the expression where it found it (from 0; -1 when it
 // cannot tell, as for a division by zero).
-class TCalcError : public db::Error {
+class VINDRA_HOST_EXPORT TCalcError : public db::Error {
 public:
     TCalcError(const QString& problem, qsizetype position, const QString& expression);
     const QString& problem() const { return m_problem; }
@@ -27,7 +28,7 @@ private:
 // An empty or blank expression is worth 0. A failure (a text it cannot read, a
 // result that is not a finite number, a text with more than one result such as
 // the decimal comma "1,5") raises TCalcError naming what went wrong and where.
-class TCalcExpress {
+class VINDRA_HOST_EXPORT TCalcExpress {
 public:
     TCalcExpress();
     ~TCalcExpress();

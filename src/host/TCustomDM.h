@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/TValidator.h"
 
 #include <QObject>
@@ -19,7 +20,7 @@ namespace host {
 // datasets' events call. A derived class creates its datasets in its
 // constructor, wires them (beforePost -> CommonBeforePost) and then calls
 // DataModuleCreate once.
-class TCustomDM : public QObject {
+class VINDRA_HOST_EXPORT TCustomDM : public QObject {
     Q_OBJECT
 public:
     explicit TCustomDM(QObject* parent = nullptr);

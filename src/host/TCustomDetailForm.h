@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/TActionList.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ namespace host {
 // with OK, Apply and Cancel, each bound to its action. Enter and Esc act as OK
 // and Cancel where no control takes them. BottomPanel's layout is a stretch,
 // then OK, Apply and Cancel: buttons a form adds left of OK go in at index 1.
-class TCustomDetailForm : public QDialog {
+class VINDRA_HOST_EXPORT TCustomDetailForm : public QDialog {
     Q_OBJECT
 public:
     explicit TCustomDetailForm(QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/Console.h"
 #include "host/Snapin.h"
 #include "host/TFrameHolder.h"
@@ -8,7 +9,7 @@ namespace host {
 
 // Base of a module's navigator (the search panel): holds the frame under the
 // same rule as the viewer's (see TFrameHolder).
-class TCustomNavigator : public TInterfacedObject<INavigable>, protected TFrameHolder {
+class VINDRA_HOST_EXPORT TCustomNavigator : public TInterfacedObject<INavigable>, protected TFrameHolder {
 public:
     explicit TCustomNavigator(IConsole* console);
 

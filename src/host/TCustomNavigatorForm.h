@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "db/Connection.h"
 #include "widgets/ValueListEditor.h"
 
@@ -12,7 +13,7 @@ namespace host {
 // The frame a navigator shows: search keys in a key/value editor, a search
 // button and a button that empties every key. Enter in a value searches as
 // the button does.
-class TCustomNavigatorForm : public QWidget {
+class VINDRA_HOST_EXPORT TCustomNavigatorForm : public QWidget {
     Q_OBJECT
 public:
     explicit TCustomNavigatorForm(QWidget* parent = nullptr);

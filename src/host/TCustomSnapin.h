@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/Console.h"
 #include "host/Snapin.h"
 
@@ -11,7 +12,7 @@ namespace host {
 // queries from the members the derived constructor sets. QueryInterface answers
 // ISnapin and IInterface; a derived snap-in overrides it to answer more and
 // falls back to this one.
-class TCustomSnapin : public TInterfacedObject<ISnapin> {
+class VINDRA_HOST_EXPORT TCustomSnapin : public TInterfacedObject<ISnapin> {
 public:
     explicit TCustomSnapin(IConsole* console);
 

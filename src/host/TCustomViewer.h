@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/Console.h"
 #include "host/Snapin.h"
 #include "host/TActionList.h"
@@ -11,7 +12,7 @@ namespace host {
 // TFrameHolder), the frame's action list and a type code. The frame is created
 // through InternalCreateFrame before it is first shown or handed out, and
 // destroyed through InternalDestroyFrame when the last reference goes.
-class TCustomViewer : public TInterfacedObject<IViewer>, protected TFrameHolder {
+class VINDRA_HOST_EXPORT TCustomViewer : public TInterfacedObject<IViewer>, protected TFrameHolder {
 public:
     explicit TCustomViewer(IConsole* console);
 

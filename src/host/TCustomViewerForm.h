@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostExport.h"
 #include "host/TActionList.h"
 #include "widgets/DbGrid.h"
 
@@ -16,7 +17,7 @@ namespace host {
 // frame's actions and images, and the grid's popup menu. A derived frame fills
 // them in. PopupMenu holds ColumnsVisibility from the start: a frame adds its
 // own entries before it (QMenu::insertAction / insertSeparator).
-class TCustomViewerForm : public QWidget {
+class VINDRA_HOST_EXPORT TCustomViewerForm : public QWidget {
     Q_OBJECT
 public:
     explicit TCustomViewerForm(QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/HostExport.h"
+
 #include <QString>
 
 namespace db {
@@ -11,7 +13,7 @@ namespace host {
 // Settings in the database, by section and key, in the table
 // settings (section, ident, value) with the pair unique. Every failure of the
 // database raises db::Error.
-class TDBIniFile {
+class VINDRA_HOST_EXPORT TDBIniFile {
 public:
     explicit TDBIniFile(db::Connection& connection);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/HostExport.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +12,7 @@ namespace host {
 // holder goes. The holder owns the frame (created without a parent); the host
 // only reparents it for display. The QPointer notices a frame deleted behind
 // the holder's back, so nothing is deleted twice.
-class TFrameHolder {
+class VINDRA_HOST_EXPORT TFrameHolder {
 public:
     TFrameHolder() = default;
     TFrameHolder(const TFrameHolder&) = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/HostExport.h"
+
 #include <QString>
 
 namespace db {
@@ -10,7 +12,7 @@ namespace host {
 
 // The host's report engine, made by IReportService for one print job. The
 // datasets are read from their first record on; the texts are printed as given.
-class TReportEngine {
+class VINDRA_HOST_EXPORT TReportEngine {
 public:
     virtual ~TReportEngine() = default;
 

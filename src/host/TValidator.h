@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/HostExport.h"
+
 #include <QString>
 #include <QVector>
 #include <functional>
@@ -13,7 +15,7 @@ namespace host {
 
 // One check of one field. The test answers true when the value is acceptable;
 // the messages take the field's label as %1.
-struct TFieldValidation {
+struct VINDRA_HOST_EXPORT TFieldValidation {
     db::Field* field = nullptr;
     bool required = false;
     std::function<bool(const db::Field&)> test;
@@ -21,11 +23,11 @@ struct TFieldValidation {
     QString invalidMessage;
 };
 
-TFieldValidation FieldValidation(db::Field* field, bool required, std::function<bool(const db::Field&)> test,
+VINDRA_HOST_EXPORT TFieldValidation FieldValidation(db::Field* field, bool required, std::function<bool(const db::Field&)> test,
                                  const QString& requiredMessage, const QString& invalidMessage);
 
 // Runs a data module's field checks for the dataset about to be posted.
-class TValidator {
+class VINDRA_HOST_EXPORT TValidator {
 public:
     explicit TValidator(QVector<TFieldValidation> validations);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/WidgetsExport.h"
 #include "widgets/FieldLink.h"
 
 #include <QCheckBox>
@@ -9,7 +10,7 @@ namespace widgets {
 // A check box bound to one field. A boolean field stores true/false; any other
 // field stores the texts valueChecked / valueUnchecked ("True" / "False"), and
 // shows checked when its text equals valueChecked (case aside).
-class DbCheckBox : public QCheckBox {
+class VINDRA_WIDGETS_EXPORT DbCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     explicit DbCheckBox(QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/WidgetsExport.h"
 #include "widgets/RecordView.h"
 
 #include <QPointer>
@@ -18,7 +19,7 @@ namespace widgets {
 // panel's record view (DbEdit::setRecordView and the like). Clicking a panel or
 // entering one of its controls makes its record current; the current panel is
 // highlighted; an edit in a panel edits that panel's record.
-class DbCtrlGrid : public QWidget {
+class VINDRA_WIDGETS_EXPORT DbCtrlGrid : public QWidget {
     Q_OBJECT
 public:
     using PanelFactory = std::function<void(QWidget* panel, RecordView* record)>;

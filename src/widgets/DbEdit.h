@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/WidgetsExport.h"
 #include "widgets/FieldLink.h"
 
 #include <QLineEdit>
@@ -10,7 +11,7 @@ namespace widgets {
 // edit text while it has the focus; typing puts the dataset in edit, and Enter
 // or leaving the edit writes the text through Field::setText. Esc drops what
 // was typed.
-class DbEdit : public QLineEdit {
+class VINDRA_WIDGETS_EXPORT DbEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit DbEdit(QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/WidgetsExport.h"
 #include "db/Query.h"
 
 #include <QPointer>
@@ -15,7 +16,7 @@ namespace widgets {
 class DbGridModel;
 
 // One column of a DbGrid, defined by the name of its field.
-struct DbGridColumn {
+struct VINDRA_WIDGETS_EXPORT DbGridColumn {
     QString fieldName;
     QString title;            // empty: the field's label
     int width = -1;           // pixels; -1: the grid's default width
@@ -33,7 +34,7 @@ struct DbGridColumn {
 // grid stays quick on large datasets.
 //
 // Column numbers in this interface are positions in the grid's column list.
-class DbGrid : public QTableView {
+class VINDRA_WIDGETS_EXPORT DbGrid : public QTableView {
     Q_OBJECT
 public:
     struct Cell {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/WidgetsExport.h"
 #include "db/Query.h"
 
 #include <QFlags>
@@ -14,7 +15,7 @@ namespace widgets {
 // A row of record buttons over a data source; each button is enabled by the
 // dataset's state: moving back is off at the beginning, forward at the end,
 // post and cancel only while editing, delete only on a record.
-class DbNavigator : public QWidget {
+class VINDRA_WIDGETS_EXPORT DbNavigator : public QWidget {
     Q_OBJECT
 public:
     enum Button {

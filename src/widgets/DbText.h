@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/WidgetsExport.h"
 #include "widgets/FieldLink.h"
 
 #include <QLabel>
@@ -7,7 +8,7 @@
 namespace widgets {
 
 // A label showing the display text of one field.
-class DbText : public QLabel {
+class VINDRA_WIDGETS_EXPORT DbText : public QLabel {
     Q_OBJECT
 public:
     explicit DbText(QWidget* parent = nullptr);

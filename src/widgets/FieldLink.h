@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/WidgetsExport.h"
 #include "widgets/RecordView.h"
 
 #include <QPointer>
@@ -9,7 +10,7 @@ namespace widgets {
 
 // The binding of one control to one field of a record view: its own view over
 // a data source, or a view shared with other controls (a DbCtrlGrid panel).
-class FieldLink {
+class VINDRA_WIDGETS_EXPORT FieldLink {
 public:
     // onChange runs whenever the control should show the field again; onMove
     // when the record shown is another one.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/WidgetsExport.h"
+
 #include <QString>
 #include <functional>
 
@@ -12,12 +14,12 @@ using ConfirmHandler = std::function<bool(const QString& text)>;
 using ErrorHandler = std::function<void(const QString& text)>;
 
 // Each returns the handler it replaces; an empty function restores the default.
-ConfirmHandler setConfirmHandler(ConfirmHandler handler);
-ErrorHandler setErrorHandler(ErrorHandler handler);
+VINDRA_WIDGETS_EXPORT ConfirmHandler setConfirmHandler(ConfirmHandler handler);
+VINDRA_WIDGETS_EXPORT ErrorHandler setErrorHandler(ErrorHandler handler);
 
-bool confirm(const QString& text);
+VINDRA_WIDGETS_EXPORT bool confirm(const QString& text);
 // The question asked before a record is deleted.
-QString deleteRecordQuestion();
-void showError(const QString& text);
+VINDRA_WIDGETS_EXPORT QString deleteRecordQuestion();
+VINDRA_WIDGETS_EXPORT void showError(const QString& text);
 
 } // namespace widgets

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/WidgetsExport.h"
 #include "db/Query.h"
 
 #include <QMetaObject>
@@ -13,7 +14,7 @@ namespace widgets {
 // data source, or is pinned to one row (each panel of a DbCtrlGrid is). Values
 // of the current record come from its fields, so an edit in progress shows;
 // other rows are read on demand.
-class RecordView : public QObject {
+class VINDRA_WIDGETS_EXPORT RecordView : public QObject {
     Q_OBJECT
 public:
     explicit RecordView(QObject* parent = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/WidgetsExport.h"
+
 #include <QPointer>
 #include <QTableWidget>
 
@@ -9,7 +11,7 @@ namespace widgets {
 // a caption shown in the key column, and an editor kind for its value: text,
 // text with an ellipsis button, or a drop-down list of choices (typing stays
 // free). The value cell of the current row is always in editing.
-class ValueListEditor : public QTableWidget {
+class VINDRA_WIDGETS_EXPORT ValueListEditor : public QTableWidget {
     Q_OBJECT
 public:
     enum class EditorKind { Text, Ellipsis, PickList };

@@ -1,40 +1,49 @@
-// The library's entry points and its module-wide references.
+// The plug-in's root object: the host creates it only after it has read the
+// metadata and found the contract fits, and builds the module through it.
 //
-// Loading the library creates SalesheetDM (a QObject that makes pixmaps), so a
-// QGuiApplication must exist before the library is loaded; the host loads its
-// plug-ins after creating its QApplication, and unloads them before destroying
-// it, since unloading destroys the module's widgets.
+// Nothing of the module is made when the library is loaded: the data module
+// (a QObject that makes pixmaps) is made in initialize(), which the host calls
+// with its QApplication running, and goes in shutdown(), before the library is
+// unloaded and while that application still exists.
 
-#include "data/SalesheetDMUnit.h"
-// Before `module`: the data module copies the host's refusal texts into its
-// validations when it is made, and an inline text is made before an object of
-// a file that includes it only when the include comes first.
-#include "host/HostTexts.h"
-#include "host/PluginApi.h"
 #include "data/GlobalConsole.h"
+#include "data/SalesheetDMUnit.h"
+#include "host/PluginApi.h"
 #include "module/SalesheetSnapin.h"
 
+#include <QObject>
 #include <memory>
 
 namespace {
 
-// Created when the library is loaded: the data module first, then the factory
-// (whose snap-in reads the data module when it is made). This file's static
-// objects are initialised before those of the module's other files, so making
-// the data module must not read another file's namespace-scope object that
-// needs run-time initialisation (a QString made at start-up, say).
-class SalesheetModule {
+class SalesheetPlugin : public QObject, public host::IPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.vindra.Plugin" FILE "salesheet.json")
+    Q_INTERFACES(host::IPlugin)
+
 public:
-    SalesheetModule() : m_dm(std::make_unique<TSalesheetDM>())
+    ~SalesheetPlugin() override { shutdown(); }
+
+    // The data module first: the snap-in reads it when the factory makes it.
+    void initialize() override
     {
+        if (m_dm)
+            return;
+        m_dm = std::make_unique<TSalesheetDM>();
         SalesheetDM = m_dm.get();
         m_factory = host::makeInterfaced<TSalesheetSnapinFactory>();
+    }
+
+    host::ISnapinFactory* GetSnapinFactory() override
+    {
+        host::ComPtr<host::ISnapinFactory> reference = m_factory;
+        return reference.detach();
     }
 
     // The factory holds the snap-in, which holds the viewer and the navigator
     // with their frames; all of them, and the console, go while the data
     // module they show is still there.
-    void unload()
+    void shutdown() override
     {
         m_factory = nullptr;
         GlobalConsole = nullptr;
@@ -42,37 +51,11 @@ public:
         m_dm.reset();
     }
 
-    host::ISnapinFactory* newFactoryReference() const
-    {
-        host::ComPtr<host::ISnapinFactory> reference = m_factory;
-        return reference.detach();
-    }
-
 private:
     std::unique_ptr<TSalesheetDM> m_dm;
     host::ComPtr<host::ISnapinFactory> m_factory;
 };
 
-SalesheetModule module;
-
-// Static objects of the module's other files were constructed after `module`
-// and so would be destroyed before it. The library's termination functions run
-// before any static object is destroyed: unloading from one keeps everything
-// the snap-in and the data module touch on their way out alive.
-__attribute__((destructor)) void unloadModule()
-{
-    module.unload();
-}
-
 } // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) extern const int VindraPluginApiVersion = host::PluginApiVersion;
-
-__attribute__((visibility("default"))) host::ISnapinFactory* GetSnapinFactory()
-{
-    return module.newFactoryReference();
-}
-
-} // extern "C"
+#include "SalesheetRegistration.moc"
