@@ -18,7 +18,13 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTranslator>
 #include <QTableView>
 #include <QToolButton>
 #include <QTest>
@@ -261,6 +267,7 @@ private slots:
     void realDatePicker_data();
     void realDatePicker();
     void standardDialogsAreSerbian();
+    void printDialogsAreSerbian();
     void hostTextsTakeOneArgument_data();
     void hostTextsTakeOneArgument();
 
@@ -958,6 +965,59 @@ void tst_Host::realDatePicker()
     QCOMPARE(host::GetDate(d), accept);
     QCOMPARE(openedOn, QDate(2023, 12, 31));
     QCOMPARE(d, expected);
+}
+
+namespace {
+
+// Sits in front of the Serbian translator and notes every text the toolkit
+// looks up, so that a text the dialogs show without a Serbian one is found.
+class LookupRecorder : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (context && sourceText)
+            seen.insert({QByteArray(context), QByteArray(sourceText)});
+        return {};
+    }
+    mutable QSet<QPair<QByteArray, QByteArray>> seen;
+};
+
+} // namespace
+
+void tst_Host::printDialogsAreSerbian()
+{
+    const QLocale before;
+    host::UseSerbian();
+    LookupRecorder recorder;
+    QCoreApplication::installTranslator(&recorder);
+    {
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        print.show();
+        QPrintPreviewDialog preview(&printer);
+        preview.show();
+        QPageSetupDialog setup(&printer);
+        setup.show();
+        QCoreApplication::processEvents();
+    }
+    QCoreApplication::removeTranslator(&recorder);
+    QLocale::setDefault(before);
+
+    // Paper names (A4, Letter) are names, not words; counts like "4 (2x2)" hold no word.
+    static const QSet<QByteArray> dialogContexts{"QPrintDialog", "QPrintPreviewDialog", "QPrintSettingsOutput",
+                                                 "QPrintWidget", "QPageSetupWidget", "QPlatformTheme", "QTabBar"};
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2}"));
+    QStringList untranslated;
+    for (const auto& [context, source] : std::as_const(recorder.seen)) {
+        if (!dialogContexts.contains(context) || !QString::fromUtf8(source).contains(word))
+            continue;
+        if (host::SerbianQtText(context.constData(), source.constData()).isEmpty())
+            untranslated << QString::fromUtf8(context + " | " + source);
+    }
+    untranslated.sort();
+    QVERIFY2(recorder.seen.size() > 50, "the dialogs looked up no texts");
+    QCOMPARE(untranslated, QStringList{});
 }
 
 void tst_Host::hostTextsTakeOneArgument_data()
