@@ -173,10 +173,11 @@ void TestImport::refusesBadRows_data()
             << b << "products" << "Naziv;Cena po m²;PDV %\nStaklo 4 mm;1.200,50;20\nOgledalo;dvadeset;20\nKaljeno;30;20\n"
             << QStringList{QStringLiteral("Red 3: „Cena po m²“ nije broj: dvadeset.")};
         QTest::newRow(qPrintable(b + " every bad row"))
-            << b << "partners" << "Naziv;PIB;E-pošta\n;101;a@b.rs\nStaklorez;102;nije adresa\nDrugi;102;\n"
+            << b << "partners" << "Naziv;PIB;E-pošta;MB\n;101200002;a@b.rs;\nStaklorez;102200003;nije adresa;\nDrugi;102200003;;\nTreći;123456789;;1234\n"
             << QStringList{QStringLiteral("Red 2: Polje „Naziv“ mora imati vrednost."),
-                           QStringLiteral("Red 3: „E-pošta“ nije ispravna adresa e-pošte: nije adresa."),
-                           QStringLiteral("Red 4: PIB „102“ već stoji u redu 3.")};
+                           QStringLiteral("Red 3: „E-pošta“: „nije adresa“ nije adresa e-pošte."),
+                           QStringLiteral("Red 4: PIB „102200003“ već stoji u redu 3."),
+                           QStringLiteral("Red 5: „PIB“: PIB „123456789“ nije ispravan (kontrolna cifra). „MB“: Matični broj ima tačno 8 cifara.")};
         QTest::newRow(qPrintable(b + " too long"))
             << b << "partners" << QStringLiteral("Naziv;Poštanski broj\nA;%1\n").arg(QString(21, u'1'))
             << QStringList{QStringLiteral("Red 2: Polje „Poštanski broj“ može imati najviše 20 znakova.")};
@@ -193,8 +194,8 @@ void TestImport::refusesBadRows_data()
             << b << "products" << "Naziv;PDV %\nA;120\n"
             << QStringList{QStringLiteral("Red 2: „PDV %“ mora biti između 0 i 100: 120.")};
         QTest::newRow(qPrintable(b + " ambiguous record"))
-            << b << "partners" << "Naziv;PIB\nDupli;555\n"
-            << QStringList{QStringLiteral("Red 2: u bazi ima 2 zapisa sa vrednošću „555“ u polju „PIB“; ne zna se koji da se menja.")};
+            << b << "partners" << "Naziv;PIB\nDupli;555000000\n"
+            << QStringList{QStringLiteral("Red 2: u bazi ima 2 zapisa sa vrednošću „555000000“ u polju „PIB“; ne zna se koji da se menja.")};
     }
 }
 
@@ -207,7 +208,7 @@ void TestImport::refusesBadRows()
     TestDatabase tdb(backend, true);
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
     db::Connection& c = tdb.connection();
-    exec(c, QStringLiteral("INSERT INTO partner (name, code) VALUES ('Dupli A', '555'), ('Dupli B', '555')"));
+    exec(c, QStringLiteral("INSERT INTO partner (name, code) VALUES ('Dupli A', '555000000'), ('Dupli B', '555000000')"));
     const int partnersBefore = c.scalar(QStringLiteral("SELECT COUNT(*) FROM partner")).toInt();
 
     RegisterImport import(c, *RegisterTable::find(registerName));
@@ -238,14 +239,14 @@ void TestImport::importsGoodFile()
     TestDatabase tdb(backend, true);
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
     db::Connection& c = tdb.connection();
-    exec(c, QStringLiteral("INSERT INTO partner (name, code, city) VALUES ('Stari naziv', '100200300', 'Beograd')"));
+    exec(c, QStringLiteral("INSERT INTO partner (name, code, city) VALUES ('Stari naziv', '100200309', 'Beograd')"));
     exec(c, QStringLiteral("INSERT INTO partner (name, city) VALUES ('Petar Perić', 'Novi Sad')"));
 
     // Columns in an order of their own, named by caption or by column, with
     // a quoted name, the Serbian letters and a partner without PIB.
     const QString text = withDelimiter(
         QStringLiteral("pib;NAZIV;Mesto;email\n"
-                       "100200300;Staklorez „Đurđević“ d.o.o.;Čačak;prodaja@staklorez.rs\n"
+                       "100200309;Staklorez „Đurđević“ d.o.o.;Čačak;prodaja@staklorez.rs\n"
                        "200300400;Šćepanović i sinovi;Niš;\n"
                        ";Petar Perić;Novi Sad;\n"),
         delimiter);
@@ -258,7 +259,7 @@ void TestImport::importsGoodFile()
     QCOMPARE(import.rows()[0].changed, (QStringList{QStringLiteral("Naziv"), QStringLiteral("Mesto"), QStringLiteral("E-pošta")}));
     import.apply(encoded(text, encoding));
 
-    QSqlQuery q = c.exec(QStringLiteral("SELECT name, city, email FROM partner WHERE code = '100200300'"));
+    QSqlQuery q = c.exec(QStringLiteral("SELECT name, city, email FROM partner WHERE code = '100200309'"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("Staklorez „Đurđević“ d.o.o."));
     QCOMPARE(q.value(1).toString(), QStringLiteral("Čačak"));
@@ -299,7 +300,7 @@ void TestImport::exportImportsBackUnchanged()
     db::Connection& c = tdb.connection();
     const db::Params partner{{QStringLiteral("n"), QStringLiteral("Staklo, \"Ogledalo\"; Đurić")},
                              {QStringLiteral("a"), QStringLiteral("Kralja Petra 1\nulaz 2")}};
-    c.execute(QStringLiteral("INSERT INTO partner (name, address, code, email) VALUES (:n, :a, '101', 'a@b.rs')"), partner);
+    c.execute(QStringLiteral("INSERT INTO partner (name, address, code, email) VALUES (:n, :a, '101200002', 'a@b.rs')"), partner);
     c.execute(QStringLiteral("INSERT INTO partner (name, city) VALUES ('Bez PIB-a', 'Šabac')"));
     c.execute(QStringLiteral("INSERT INTO partner (name) VALUES ('Razmak  ')"));
     c.execute(QStringLiteral("INSERT INTO product (name, price, tax, unit) VALUES ('Žica; 2,5 mm', 0.1, 20, 'm'), "
@@ -365,13 +366,13 @@ void TestImport::refusesChangedDatabaseAfterPreview()
     TestDatabase tdb(backend, true);
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
     db::Connection& c = tdb.connection();
-    const QByteArray file = QByteArrayLiteral("Naziv;PIB\nNovi;777\n");
+    const QByteArray file = QByteArrayLiteral("Naziv;PIB\nNovi;777000001\n");
     RegisterImport import(c, RegisterTable::partners());
     import.check(file);
     QCOMPARE(import.count(ImportRow::Action::Add), 1);
     // Another workstation enters the partner while the preview is shown.
     const auto other = tdb.openAnother();
-    other->execute(QStringLiteral("INSERT INTO partner (name, code) VALUES ('Novi', '777')"));
+    other->execute(QStringLiteral("INSERT INTO partner (name, code) VALUES ('Novi', '777000001')"));
     QVERIFY_THROWS_EXCEPTION(db::Error, import.apply(file));
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM partner")).toInt(), 1);
 }
@@ -393,7 +394,7 @@ void TestImport::commandLine()
     const QString out = dir.filePath(QStringLiteral("izvoz.csv"));
     QFile f(good);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(cp1250(QStringLiteral("Naziv,PIB\n\"Čelik, d.o.o.\",123\n")));
+    f.write(cp1250(QStringLiteral("Naziv,PIB\n\"Čelik, d.o.o.\",101101107\n")));
     f.close();
     QFile g(bad);
     QVERIFY(g.open(QIODevice::WriteOnly));
@@ -410,12 +411,12 @@ void TestImport::commandLine()
     QCOMPARE(console::IoCommand::run(c, QStringLiteral("import"), {QStringLiteral("partners"), good}, outS, errS), 0);
     outS.flush();
     QVERIFY2(o.contains(QStringLiteral("Dodato: 1, izmenjeno: 0, bez izmena: 0.")), qPrintable(o));
-    QCOMPARE(c.scalar(QStringLiteral("SELECT name FROM partner WHERE code = '123'")).toString(), QStringLiteral("Čelik, d.o.o."));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT name FROM partner WHERE code = '101101107'")).toString(), QStringLiteral("Čelik, d.o.o."));
     QCOMPARE(console::IoCommand::run(c, QStringLiteral("export"), {QStringLiteral("partners"), out}, outS, errS), 0);
     QFile exported(out);
     QVERIFY(exported.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(exported.readAll().mid(3)).section(QLatin1String("\r\n"), 1, 1),
-             QStringLiteral("Čelik, d.o.o.;;;;123;;;;;;da"));
+             QStringLiteral("Čelik, d.o.o.;;;;101101107;;;;;;da"));
     QCOMPARE(console::IoCommand::run(c, QStringLiteral("import"), {QStringLiteral("customers"), good}, outS, errS), 2);
     QVERIFY(!console::IoCommand::handles(QStringLiteral("export"), {QStringLiteral("sheets"), out}));
 }

@@ -1,4 +1,7 @@
 #include "console/PasswordHash.h"
+#include "console/io/ImportPreviewDialog.h"
+#include "console/io/RegisterColumns.h"
+#include "console/io/RegisterFileActions.h"
 #include "console/UserAccounts.h"
 #include "console/pickers/PartnerPicker.h"
 #include "console/pickers/ProductPicker.h"
@@ -15,7 +18,11 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/ModuleFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -86,6 +93,40 @@ RegisterWindow::DialogRunner typeAndEnter(std::function<void(RecordDialog&)> fil
     };
 }
 
+// Runs answer on the next modal dialog of type T once it is open, as the user
+// at the keyboard would; polls, because the dialog opens inside a nested loop.
+template <typename T>
+void whenModal(std::function<void(T*)> answer)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start();
+}
+
+// Types the path into the file dialog's name field and presses Enter.
+void chooseFile(QFileDialog* dialog, const QString& path)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+QAction* menuAction(RegisterWindow& w, const QString& name)
+{
+    for (QAction* a : w.menu()->actions())
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
 } // namespace
 
 class TestRegisters : public QObject {
@@ -110,6 +151,8 @@ private slots:
     void usedProductStays_data() { TestDatabase::addBackends(); }
     void usedProductStays();
     void columnWidthsAreRemembered();
+    void registerMenuImportsAndExportsShownRows_data() { TestDatabase::addBackends(); }
+    void registerMenuImportsAndExportsShownRows();
     void usersOnlyForAdministrators_data() { TestDatabase::addBackends(); }
     void usersOnlyForAdministrators();
     void userPasswordAndRights_data() { TestDatabase::addBackends(); }
@@ -464,6 +507,59 @@ void TestRegisters::columnWidthsAreRemembered()
     }
     RegisterWindow again(r.context, registers::warehouses());
     QCOMPARE(again.view()->horizontalHeader()->sectionSize(1), 333);
+}
+
+void TestRegisters::registerMenuImportsAndExportsShownRows()
+{
+    QFETCH(QString, backend);
+    Registers r(backend);
+    r.module.connection().execute(
+        QStringLiteral("INSERT INTO partner (name, city, code) VALUES ('Ogledala Čačak', 'Čačak', '101200002'), "
+                       "('Ramovi Niš', 'Niš', '102200003'), ('Staklo i ogledala', 'Šabac', '')"));
+    RegisterWindow w(r.context, registers::partners());
+    RegisterFileActions::addToRegister(w, RegisterTable::partners());
+    QAction* importAction = menuAction(w, QStringLiteral("importAction"));
+    QAction* exportAction = menuAction(w, QStringLiteral("exportAction"));
+    QVERIFY(importAction && exportAction);
+    // Above the closing entry, which stays last.
+    QCOMPARE(w.menu()->actions().back()->text(), QStringLiteral("&Zatvori"));
+
+    QTemporaryDir dir;
+    const QString exported = dir.filePath(QStringLiteral("partneri.csv"));
+    w.searchEdit()->setText(QStringLiteral("ogledala"));
+    QCOMPARE(w.visibleRowCount(), 2);
+    MessageBoxRecorder boxes;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        chooseFile(d, exported);
+    });
+    exportAction->trigger();
+    QFile file(exported);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(QStringLiteral("Ogledala Čačak")) && text.contains(QStringLiteral("Staklo i ogledala")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Ramovi")) && !text.contains(QStringLiteral("Staklorez")), qPrintable(text));
+
+    w.searchEdit()->setText(QStringLiteral("nema takvog"));
+    exportAction->trigger();
+    QCOMPARE(boxes.texts().back(), QStringLiteral("Pretraga ne prikazuje nijedan zapis, pa nema šta da se izveze."));
+
+    const QString incoming = dir.filePath(QStringLiteral("novi.csv"));
+    QFile in(incoming);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write(QStringLiteral("Naziv;PIB;Mesto\nRoletne Đurić;777000001;Subotica\n").toUtf8());
+    in.close();
+    w.searchEdit()->setText(QStringLiteral("Đurić"));
+    QCOMPARE(w.visibleRowCount(), 0);
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        whenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
+            preview->findChild<QPushButton*>(QStringLiteral("importButton"))->click();
+        });
+        chooseFile(d, incoming);
+    });
+    importAction->trigger();
+    QCOMPARE(r.scalar(QStringLiteral("SELECT city FROM partner WHERE code = '777000001'")).toString(), QStringLiteral("Subotica"));
+    // The list is read again: the search finds the new partner without a refresh.
+    QCOMPARE(w.visibleRowCount(), 1);
 }
 
 void TestRegisters::usersOnlyForAdministrators()

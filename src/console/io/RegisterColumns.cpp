@@ -1,5 +1,6 @@
 #include "console/io/RegisterColumns.h"
 
+#include "console/registers/RegisterSpec.h"
 #include "db/Connection.h"
 
 #include <QLocale>
@@ -22,9 +23,9 @@ const RegisterTable& RegisterTable::partners()
             {QStringLiteral("address"), QStringLiteral("Adresa")},
             {QStringLiteral("zip"), QStringLiteral("Poštanski broj")},
             {QStringLiteral("city"), QStringLiteral("Mesto")},
-            {QStringLiteral("code"), QStringLiteral("PIB")},
-            {QStringLiteral("number"), QStringLiteral("MB")},
-            {QStringLiteral("email"), QStringLiteral("E-pošta"), Kind::Text, false, 0, 0, true},
+            {QStringLiteral("code"), QStringLiteral("PIB"), Kind::Text, false, 0, 0, registers::checkPib},
+            {QStringLiteral("number"), QStringLiteral("MB"), Kind::Text, false, 0, 0, registers::checkMb},
+            {QStringLiteral("email"), QStringLiteral("E-pošta"), Kind::Text, false, 0, 0, registers::checkEmail},
             {QStringLiteral("phone"), QStringLiteral("Telefon")},
             {QStringLiteral("contact"), QStringLiteral("Kontakt osoba")},
             {QStringLiteral("note"), QStringLiteral("Napomena")},

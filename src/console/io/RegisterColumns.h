@@ -18,7 +18,8 @@ struct RegisterColumn {
     Kind kind = Kind::Text;
     bool required = false;
     double minimum = 0, maximum = 0; // numbers: allowed range when maximum > minimum
-    bool email = false;
+    // A further check of a non-empty text, the one the register's form makes.
+    QString (*check)(const QString& value) = nullptr;
 };
 
 // A register that files go in and out of: its table, its columns in file

@@ -118,7 +118,6 @@ void RegisterImport::checkRow(const QStringList& fields, int line, Existing& exi
         return;
     }
     const db::TableInfo& info = m_conn.tableInfo(m_table.table);
-    static const QRegularExpression emailRe(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     ImportRow row;
     row.line = line;
     QStringList reasons;
@@ -142,8 +141,8 @@ void RegisterImport::checkRow(const QStringList& fields, int line, Existing& exi
         case Kind::Text:
             if (dbCol && dbCol->size > 0 && text.size() > dbCol->size)
                 reasons << db::texts::FieldTooLong.arg(col.caption).arg(dbCol->size);
-            else if (col.email && !emailRe.match(text).hasMatch())
-                reasons << QStringLiteral("„%1“ nije ispravna adresa e-pošte: %2.").arg(col.caption, text);
+            else if (const QString why = col.check ? col.check(text) : QString(); !why.isEmpty())
+                reasons << QStringLiteral("„%1“: %2").arg(col.caption, why);
             value = text;
             break;
         case Kind::Number: {

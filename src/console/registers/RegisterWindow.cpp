@@ -234,6 +234,15 @@ int RegisterWindow::visibleRowCount() const
     return m_filter->rowCount();
 }
 
+QVector<qint64> RegisterWindow::shownIds() const
+{
+    QVector<qint64> ids;
+    ids.reserve(m_filter->rowCount());
+    for (int r = 0; r < m_filter->rowCount(); ++r)
+        ids << m_model->row(m_filter->mapToSource(m_filter->index(r, 0)).row()).value(0).toLongLong();
+    return ids;
+}
+
 void RegisterWindow::updateCount()
 {
     m_count->setText(QStringLiteral("%1 od %2").arg(m_filter->rowCount()).arg(m_model->rowCount()));

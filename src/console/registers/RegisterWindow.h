@@ -45,6 +45,8 @@ public:
     // Makes the record current; false when the list does not show it.
     bool selectId(qint64 id);
     int visibleRowCount() const;
+    // The keys of the rows the search shows, in the list's order.
+    QVector<qint64> shownIds() const;
 
     void refreshList();
     void newRecord();

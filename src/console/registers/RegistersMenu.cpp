@@ -2,6 +2,8 @@
 
 #include "console/HostConsole.h"
 #include "console/MainWindow.h"
+#include "console/io/RegisterColumns.h"
+#include "console/io/RegisterFileActions.h"
 #include "console/registers/CompanyForm.h"
 #include "console/registers/ProductRegister.h"
 #include "console/registers/RegisterWindow.h"
@@ -68,12 +70,20 @@ RegisterWindow* RegistersMenu::show(QPointer<RegisterWindow>& slot, const std::f
 
 RegisterWindow* RegistersMenu::openPartners()
 {
-    return show(m_partners, [this] { return new RegisterWindow(context(), registers::partners(), &m_window); });
+    return show(m_partners, [this] {
+        auto* w = new RegisterWindow(context(), registers::partners(), &m_window);
+        RegisterFileActions::addToRegister(*w, RegisterTable::partners());
+        return w;
+    });
 }
 
 RegisterWindow* RegistersMenu::openProducts()
 {
-    return show(m_products, [this] { return new ProductRegister(context(), &m_window); });
+    return show(m_products, [this] {
+        auto* w = new ProductRegister(context(), &m_window);
+        RegisterFileActions::addToRegister(*w, RegisterTable::products());
+        return w;
+    });
 }
 
 RegisterWindow* RegistersMenu::openWarehouses()
