@@ -77,7 +77,7 @@ void TestImportDialog::badFileCannotBeImported()
     TestDatabase tdb(backend, true);
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
     QTemporaryDir dir;
-    const QString path = writeFile(dir, "Naziv,PIB,E-pošta\nDobar,1,\n,2,\nTreći,3,ne\n");
+    const QString path = writeFile(dir, "Naziv,PIB,E-pošta\nDobar,101200002,\n,102200003,\nTreći,777000001,ne\n");
     ImportPreviewDialog dialog(tdb.connection(), RegisterTable::partners(), path);
     QVERIFY(!importButton(dialog)->isEnabled());
     QTableWidget* rows = dialog.rowsTable();
