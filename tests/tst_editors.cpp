@@ -38,6 +38,8 @@ private slots:
     void materialsOfTheChosenProduct();
     void navigatorDeletesWithoutAsking_data() { TestDatabase::addBackends(); }
     void navigatorDeletesWithoutAsking();
+    void tabGoesThroughThePanelsBeforeTheButtons_data() { TestDatabase::addBackends(); }
+    void tabGoesThroughThePanelsBeforeTheButtons();
 
     void formulaDialogFromMaterials_data();
     void formulaDialogFromMaterials();
@@ -303,6 +305,36 @@ void TestEditors::navigatorDeletesWithoutAsking()
     QCOMPARE(form.ConstrDBCtrlG->panel(0)->findChild<widgets::DbText*>(QStringLiteral("ItemNameDBT"))->text(),
              QStringLiteral("Aluminijumski profil"));
     QVERIFY(!form.ConstrDBCtrlG->panel(1)->isVisible());
+}
+
+void TestEditors::tabGoesThroughThePanelsBeforeTheButtons()
+{
+    QFETCH(QString, backend);
+    ModuleFixture f(backend);
+    QVERIFY2(f.database.isOpen(), qPrintable(f.database.error()));
+    addConstraint(f, kGlass, 40, 30, 0.5);
+    addConstraint(f, kProfile);
+    openConstraints(f);
+
+    TConstraintsFrm form;
+    QVERIFY(showActive(&form));
+    QList<QWidget*> expected{form.ConstrDBCtrlG};
+    for (const qint32 product : {kGlass, kProfile}) {
+        QWidget* panel = panelOf(form, f, product);
+        QVERIFY(panel);
+        for (const char* edit : {"WidthDBE", "HeightDBE", "AreaDBE"})
+            expected << panel->findChild<widgets::DbEdit*>(QString::fromLatin1(edit));
+    }
+    expected << form.EditButton << form.CloseBtn;
+
+    QList<QWidget*> order;
+    QWidget* w = form.ConstrDBCtrlG;
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(&form))
+            order << w;
+        w = w->nextInFocusChain();
+    } while (w != form.ConstrDBCtrlG);
+    QCOMPARE(order, expected);
 }
 
 void TestEditors::formulaDialogFromMaterials_data()
