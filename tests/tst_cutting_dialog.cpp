@@ -3,8 +3,17 @@
 #include "support/TestDatabase.h"
 #include "ui/CuttingPlanDialog.h"
 #include "ui/CuttingSheetView.h"
+#include "ui/CuttingStockDialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QListWidget>
 #include <QTest>
 
@@ -50,7 +59,62 @@ private slots:
     void acceptTakesTheStock();
     void nothingToCut_data() { TestDatabase::addBackends(); }
     void nothingToCut();
+    void stockDialogEditsAndSaves_data() { TestDatabase::addBackends(); }
+    void stockDialogEditsAndSaves();
+    void stockDialogRefuses_data();
+    void stockDialogRefuses();
 };
+
+namespace {
+
+// Replaces what a spin box holds by typing, as the user would.
+void retype(QSpinBox* spin, const QString& text)
+{
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, text);
+}
+
+// The stock dialog's widgets, as its form names them.
+struct StockForm {
+    explicit StockForm(QDialog& d)
+        : CutCheck(d.findChild<QCheckBox*>(QStringLiteral("CutCheck"))),
+          SettingsBox(d.findChild<QGroupBox*>(QStringLiteral("SettingsBox"))),
+          StockBox(d.findChild<QGroupBox*>(QStringLiteral("StockBox"))),
+          TrimSpin(d.findChild<QSpinBox*>(QStringLiteral("TrimSpin"))),
+          StagesCombo(d.findChild<QComboBox*>(QStringLiteral("StagesCombo"))),
+          TimeSpin(d.findChild<QDoubleSpinBox*>(QStringLiteral("TimeSpin"))),
+          RotateCheck(d.findChild<QCheckBox*>(QStringLiteral("RotateCheck"))),
+          StockTable(d.findChild<QTableWidget*>(QStringLiteral("StockTable"))),
+          AddOffcutBtn(d.findChild<QPushButton*>(QStringLiteral("AddOffcutBtn"))),
+          RemoveBtn(d.findChild<QPushButton*>(QStringLiteral("RemoveBtn"))),
+          Buttons(d.findChild<QDialogButtonBox*>(QStringLiteral("Buttons")))
+    {
+    }
+    bool complete() const
+    {
+        return CutCheck && SettingsBox && StockBox && TrimSpin && StagesCombo && TimeSpin && RotateCheck
+            && StockTable && AddOffcutBtn && RemoveBtn && Buttons;
+    }
+    QCheckBox* CutCheck;
+    QGroupBox* SettingsBox;
+    QGroupBox* StockBox;
+    QSpinBox* TrimSpin;
+    QComboBox* StagesCombo;
+    QDoubleSpinBox* TimeSpin;
+    QCheckBox* RotateCheck;
+    QTableWidget* StockTable;
+    QPushButton* AddOffcutBtn;
+    QPushButton* RemoveBtn;
+    QDialogButtonBox* Buttons;
+};
+
+int stockCount(db::Connection& c)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM cuttingstock")).toInt();
+}
+
+} // namespace
 
 void TestCuttingDialog::showsEverySheet()
 {
@@ -129,6 +193,120 @@ void TestCuttingDialog::nothingToCut()
     QVERIFY(!dialog.compute());
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.texts()[0].contains(QStringLiteral("nema proizvoda koji se seku")));
+}
+
+void TestCuttingDialog::stockDialogEditsAndSaves()
+{
+    QFETCH(QString, backend);
+    TestDatabase tdb(backend, true);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    GlassSheet shop(tdb.connection());
+    MessageBoxRecorder boxes;
+    CuttingStockDialog dialog(tdb.connection(), shop.glass, QStringLiteral("Float 4 mm"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    StockForm ui(dialog);
+    QVERIFY(ui.complete());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Zaliha i sečenje – Float 4 mm"));
+    QVERIFY(ui.CutCheck->isChecked());
+    QVERIFY(ui.SettingsBox->isEnabled());
+    QCOMPARE(ui.TrimSpin->value(), 20);
+    QCOMPARE(ui.StagesCombo->currentText(), QStringLiteral("3"));
+    QCOMPARE(ui.TimeSpin->value(), 0.2);
+    // The offcut first, as the plan uses it first.
+    QCOMPARE(ui.StockTable->rowCount(), 2);
+    QCOMPARE(ui.StockTable->item(0, CuttingStockDialog::KindColumn)->text(), QStringLiteral("ostatak"));
+    QCOMPARE(dialog.sizeSpin(0, CuttingStockDialog::WidthColumn)->value(), 1200);
+    QCOMPARE(dialog.sizeSpin(1, CuttingStockDialog::QuantityColumn)->value(), 3);
+
+    retype(ui.TrimSpin, QStringLiteral("15"));
+    ui.StagesCombo->setFocus();
+    QTest::keyClick(ui.StagesCombo, Qt::Key_Up);
+    QTest::mouseClick(ui.RotateCheck, Qt::LeftButton, {}, QPoint(4, ui.RotateCheck->height() / 2));
+    retype(dialog.sizeSpin(1, CuttingStockDialog::QuantityColumn), QStringLiteral("5"));
+    QTest::mouseClick(ui.AddOffcutBtn, Qt::LeftButton);
+    QCOMPARE(ui.StockTable->rowCount(), 3);
+    // The new row takes the typing at once.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("800"));
+    retype(dialog.sizeSpin(2, CuttingStockDialog::HeightColumn), QStringLiteral("500"));
+    const QRect first = ui.StockTable->visualItemRect(ui.StockTable->item(0, CuttingStockDialog::KindColumn));
+    QTest::mouseClick(ui.StockTable->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseClick(ui.RemoveBtn, Qt::LeftButton);
+    QCOMPARE(ui.StockTable->rowCount(), 2);
+    QTest::mouseClick(ui.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    CuttingStore store(tdb.connection());
+    const cutting::Settings s = store.settings(shop.glass);
+    QCOMPARE(s.trim, 15);
+    QCOMPARE(s.stages, 2);
+    QCOMPARE(s.allowRotation, false);
+    const QVector<CuttingStockRow> stock = store.stock(shop.glass);
+    QCOMPARE(stock.size(), 2);
+    QCOMPARE(stock[0].offcut, true);
+    QCOMPARE(stock[0].width, 800);
+    QCOMPARE(stock[0].height, 500);
+    QCOMPARE(stock[0].quantity, 1);
+    QCOMPARE(stock[1].id, shop.sheets);
+    QCOMPARE(stock[1].quantity, 5);
+}
+
+void TestCuttingDialog::stockDialogRefuses_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("stopCutting");
+    QTest::addColumn<bool>("confirm");
+    for (const QString& b : TestDatabase::backends()) {
+        QTest::addRow("%s, offcut without sizes", qPrintable(b)) << b << false << false;
+        QTest::addRow("%s, stop cutting, cancelled", qPrintable(b)) << b << true << false;
+        QTest::addRow("%s, stop cutting, confirmed", qPrintable(b)) << b << true << true;
+    }
+}
+
+void TestCuttingDialog::stockDialogRefuses()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, stopCutting);
+    QFETCH(bool, confirm);
+    TestDatabase tdb(backend, true);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    GlassSheet shop(tdb.connection());
+    MessageBoxRecorder boxes;
+    boxes.answer(confirm ? QMessageBox::Ok : QMessageBox::Cancel);
+    CuttingStockDialog dialog(tdb.connection(), shop.glass, QStringLiteral("Float 4 mm"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    StockForm ui(dialog);
+    QVERIFY(ui.complete());
+    if (stopCutting) {
+        QTest::mouseClick(ui.CutCheck, Qt::LeftButton, {}, QPoint(4, ui.CutCheck->height() / 2));
+        QVERIFY(!ui.SettingsBox->isEnabled());
+        QVERIFY(!ui.StockBox->isEnabled());
+    } else {
+        retype(ui.TrimSpin, QStringLiteral("5"));
+        QTest::mouseClick(ui.AddOffcutBtn, Qt::LeftButton);
+    }
+    QTest::mouseClick(ui.Buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.shown()[0].kind, stopCutting ? host::MessageKind::Confirmation : host::MessageKind::Error);
+    QVERIFY(boxes.texts()[0].contains(stopCutting ? QStringLiteral("gubi svoju zalihu (2)")
+                                                  : QStringLiteral("veće od nule")));
+
+    CuttingStore store(tdb.connection());
+    bool cut = false;
+    const cutting::Settings s = store.settings(shop.glass, &cut);
+    if (confirm) {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!cut);
+        QCOMPARE(stockCount(tdb.connection()), 0);
+    } else {
+        // Refused or thought better of: the dialog stays with what was typed.
+        QVERIFY(dialog.isVisible());
+        QVERIFY(cut);
+        QCOMPARE(s.trim, 20);
+        QCOMPARE(stockCount(tdb.connection()), 2);
+    }
 }
 
 QTEST_MAIN(TestCuttingDialog)

@@ -66,6 +66,8 @@ private slots:
     void acceptTakesStockAndKeepsOffcuts();
     void acceptRefusedWhenStockIsGone_data() { TestDatabase::addBackends(); }
     void acceptRefusedWhenStockIsGone();
+    void saveProductReplacesTheStock_data() { TestDatabase::addBackends(); }
+    void saveProductReplacesTheStock();
 };
 
 void TestCuttingStore::settingsRoundTrip()
@@ -241,6 +243,58 @@ void TestCuttingStore::acceptRefusedWhenStockIsGone()
     // All or nothing: the offcut is still there, no new offcut was added.
     QCOMPARE(shop.quantityOf(offcut), 1);
     QCOMPARE(tdb.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM cuttingstock")).toInt(), 2);
+}
+
+void TestCuttingStore::saveProductReplacesTheStock()
+{
+    QFETCH(QString, backend);
+    TestDatabase tdb(backend, true);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    Shop shop(tdb.connection());
+    CuttingStore store(tdb.connection());
+    QCOMPARE(store.summary(shop.glass), QString());
+
+    cutting::Settings s;
+    s.trim = 15;
+    s.stages = 2;
+    s.allowRotation = false;
+    store.saveProduct(shop.glass, true, s,
+        {{0, 3210, 2250, -1, false, {}}, {0, 2000, 1000, 4, false, {}}, {0, 900, 600, 1, true, QStringLiteral("ostatak")}});
+    QVector<CuttingStockRow> rows = store.stock(shop.glass);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(store.summary(shop.glass),
+        QStringLiteral("Table: 2000 x 1000 (4), 3210 x 2250 (neograničeno); ostataka: 1; rub 15 mm, 2 faze, "
+                       "bez okretanja"));
+
+    // The page's rows as they stand: one changed, one gone, one new.
+    const qint64 big = rows[2].id;
+    QCOMPARE(rows[2].width, 3210);
+    rows[2].quantity = 7;
+    rows.removeAt(1);
+    rows.push_back({0, 1500, 800, 1, true, {}});
+    store.saveProduct(shop.glass, true, s, rows);
+    const QVector<CuttingStockRow> back = store.stock(shop.glass);
+    QCOMPARE(back.size(), 3);
+    QCOMPARE(back[0].width, 900);
+    QCOMPARE(back[1].width, 1500);
+    QVERIFY(back[1].offcut);
+    QCOMPARE(back[2].id, big);
+    QCOMPARE(back[2].quantity, 7);
+
+    // A bad row refuses the whole page: the settings stay as they were too.
+    s.trim = 30;
+    rows.push_back({0, 0, 500, 1, true, {}});
+    QVERIFY_THROWS_EXCEPTION(db::Error, store.saveProduct(shop.glass, true, s, rows));
+    QCOMPARE(store.settings(shop.glass).trim, 15);
+    QCOMPARE(store.stock(shop.glass).size(), 3);
+
+    // No longer cut from sheets: nothing of it stays.
+    store.saveProduct(shop.glass, false, s, rows);
+    bool cut = true;
+    store.settings(shop.glass, &cut);
+    QVERIFY(!cut);
+    QCOMPARE(tdb.connection().scalar(QStringLiteral("SELECT COUNT(*) FROM cuttingstock")).toInt(), 0);
+    QCOMPARE(store.summary(shop.glass), QString());
 }
 
 QTEST_GUILESS_MAIN(TestCuttingStore)

@@ -5,9 +5,13 @@
 #include "support/FakeReportEngine.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModuleFixture.h"
+#include "data/CuttingStore.h"
+#include "ui/CuttingPlanDialog.h"
 #include "ui/SalesheetErrandListUnit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
@@ -24,6 +28,8 @@ private slots:
     void errandOfOlderProgram();
     void listWindowPrints_data() { TestDatabase::addBackends(); }
     void listWindowPrints();
+    void cuttingPlanOfSelected_data() { TestDatabase::addBackends(); }
+    void cuttingPlanOfSelected();
     void sheetExport_data() { TestDatabase::addBackends(); }
     void sheetExport();
 };
@@ -178,6 +184,75 @@ void TestErrandList::listWindowPrints()
     QCOMPARE(form.ErrandDBG->model()->rowCount(), 0);
     QVERIFY(!form.ErrandPrintAction->isEnabled());
     QCOMPARE(boxes.count(), 0);
+}
+
+void TestErrandList::cuttingPlanOfSelected()
+{
+    QFETCH(QString, backend);
+    ModuleFixture f(backend);
+    QVERIFY2(f.database.isOpen(), qPrintable(f.database.error()));
+    // Glass cut from sheets on two closed sheets, a profile alone on a third;
+    // each has its work order, the newest listed first.
+    cutting::Settings settings;
+    settings.timeLimitSeconds = 0.2;
+    CuttingStore(f.connection()).saveProduct(10, true, settings, {{0, 3210, 2250, -1, false, {}}});
+    const struct {
+        const char* sheet;
+        int product;
+        double width, height, quantity;
+    } sheets[] = {{"1/24", 10, 80, 60, 2}, {"2/24", 10, 50, 40, 1}, {"3/24", 11, 100, 10, 3}};
+    int day = 1;
+    for (const auto& s : sheets) {
+        const QString number = QString::fromLatin1(s.sheet);
+        f.addItem(f.addSheet(number, QDate(2024, 3, day), QStringLiteral("2")), s.width, s.height, s.quantity,
+            s.product, 20);
+        f.connection().execute(QStringLiteral("INSERT INTO errand (comment, erranddate, errandtype, number, status, userid) "
+                                              "VALUES (:c, :d, 'R', :n, 'p', 1)"),
+            {{QStringLiteral("c"), QStringLiteral("Zaključnica-otpremnica ") + number},
+                {QStringLiteral("d"), QDate(2024, 3, day)}, {QStringLiteral("n"), QStringLiteral("00%1/24").arg(day)}});
+        ++day;
+    }
+    MessageBoxRecorder boxes;
+    TErrandListFrm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.ErrandDBG->model()->rowCount(), 3);
+    QCOMPARE(form.SelectedSheets(), QStringList{QStringLiteral("3/24")});
+    QVERIFY(form.ErrandCuttingAction->isEnabled());
+    // 2/24 and then 1/24 with Ctrl, as the user picks several.
+    const auto click = [&](int row, Qt::KeyboardModifiers keys) {
+        const QRect cell = form.ErrandDBG->visualRect(form.ErrandDBG->model()->index(row, 0));
+        QTest::mouseClick(form.ErrandDBG->viewport(), Qt::LeftButton, keys, cell.center());
+    };
+    click(1, {});
+    click(2, Qt::ControlModifier);
+    QCOMPARE(form.SelectedSheets(), (QStringList{QStringLiteral("2/24"), QStringLiteral("1/24")}));
+    QVERIFY(form.ErrandCuttingAction->isEnabled());
+
+    QString title;
+    std::vector<std::pair<QString, int>> pieces;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CuttingPlanDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        watch.stop();
+        title = dialog->windowTitle();
+        for (const CuttingPrintPart& part : dialog->plans())
+            for (const cutting::Piece& p : part.job.pieces)
+                pieces.emplace_back(QString::fromStdString(p.label), p.quantity);
+        dialog->reject();
+    });
+    watch.start(5);
+    form.ErrandCuttingAction->trigger();
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(title, QStringLiteral("Plan sečenja – 2 zaključnica"));
+    QCOMPARE(pieces, (std::vector<std::pair<QString, int>>{{QStringLiteral("2/24 poz. 1"), 1},
+                         {QStringLiteral("1/24 poz. 1"), 2}}));
+
+    // Nothing chosen, nothing to plan.
+    form.ErrandDBG->clearSelection();
+    QVERIFY(!form.ErrandCuttingAction->isEnabled());
 }
 
 void TestErrandList::sheetExport()

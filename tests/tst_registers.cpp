@@ -20,12 +20,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QMenu>
-#include <QTimer>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -34,6 +36,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace console;
 
@@ -126,6 +129,39 @@ QAction* menuAction(RegisterWindow& w, const QString& name)
             return a;
     return nullptr;
 }
+// Runs act once on the first modal dialog that opens while it lives, from
+// within that dialog's exec(); a dialog act leaves open is closed after it,
+// so that a failed check never hangs the test.
+class WhenModal {
+public:
+    explicit WhenModal(std::function<void(QDialog*)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dialog == m_outer)
+                return;
+            m_timer.stop();
+            m_seen = QString::fromLatin1(dialog->metaObject()->className());
+            m_act(dialog);
+            if (dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        });
+    }
+    // Starts watching for dialogs other than the one open now.
+    void start(QDialog* outer)
+    {
+        m_outer = outer;
+        m_timer.start();
+    }
+    QString seen() const { return m_seen; }
+
+private:
+    std::function<void(QDialog*)> m_act;
+    QTimer m_timer;
+    QPointer<QDialog> m_outer;
+    QString m_seen;
+};
 
 } // namespace
 
@@ -148,6 +184,8 @@ private slots:
     void usedPartnerStaysButCanBeMadeInactive();
     void productQuantityMultipliesAreaByDefaultAndSwitches_data() { TestDatabase::addBackends(); }
     void productQuantityMultipliesAreaByDefaultAndSwitches();
+    void productCutFromSheets_data() { TestDatabase::addBackends(); }
+    void productCutFromSheets();
     void usedProductStays_data() { TestDatabase::addBackends(); }
     void usedProductStays();
     void columnWidthsAreRemembered();
@@ -457,6 +495,57 @@ void TestRegisters::productQuantityMultipliesAreaByDefaultAndSwitches()
     QCOMPARE(r.scalar(QStringLiteral("SELECT price FROM product WHERE productid = :id"), {{"id", id}}).toDouble(), 1234.5);
 }
 
+void TestRegisters::productCutFromSheets()
+{
+    QFETCH(QString, backend);
+    Registers r(backend);
+    MessageBoxRecorder boxes;
+    ProductRegister window(r.context);
+    QString before, after, title;
+    bool settingsOffAtFirst = false;
+    // The stock page of a new product: it starts not cut from sheets; a sheet
+    // of the common size is added and saved.
+    WhenModal stockPage([&](QDialog* d) {
+        title = d->windowTitle();
+        auto* cut = d->findChild<QCheckBox*>(QStringLiteral("CutCheck"));
+        auto* settings = d->findChild<QWidget*>(QStringLiteral("SettingsBox"));
+        auto* addSheet = d->findChild<QPushButton*>(QStringLiteral("AddSheetBtn"));
+        auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("Buttons"));
+        if (!cut || !settings || !addSheet || !buttons)
+            return;
+        settingsOffAtFirst = !cut->isChecked() && !settings->isEnabled();
+        cut->click();
+        addSheet->click();
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    window.setDialogRunner(typeAndEnter([&](RecordDialog& d) {
+        typeText(lineEdit(d, "name"), QStringLiteral("Float 6 mm"));
+        typeText(lineEdit(d, "price"), QStringLiteral("2500"));
+        typeText(lineEdit(d, "tax"), QStringLiteral("20"));
+        auto* summary = d.findChild<QLabel*>(QStringLiteral("cuttingSummary"));
+        auto* button = d.findChild<QPushButton*>(QStringLiteral("cuttingButton"));
+        QVERIFY(summary && button);
+        before = summary->text();
+        stockPage.start(&d);
+        QTest::mouseClick(button, Qt::LeftButton);
+        after = summary->text();
+        lineEdit(d, "name")->setFocus();
+    }));
+    window.newAction()->trigger();
+    QCOMPARE(boxes.texts().join(QLatin1Char('\n')), QString());
+    QCOMPARE(stockPage.seen(), QStringLiteral("CuttingStockDialog"));
+    QCOMPARE(title, QStringLiteral("Zaliha i sečenje – Float 6 mm"));
+    QVERIFY(settingsOffAtFirst);
+    QCOMPARE(before, QStringLiteral("Ne seče se iz tabli."));
+    QCOMPARE(after, QStringLiteral("Table: 3210 x 2250 (neograničeno); ostataka: 0; rub 20 mm, 3 faze, komadi se okreću"));
+    // The product was saved before its stock page opened, once.
+    QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM product WHERE name = 'Float 6 mm'")).toInt(), 1);
+    const qint64 id = r.scalar(QStringLiteral("SELECT productid FROM product WHERE name = 'Float 6 mm'")).toLongLong();
+    QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM cuttingsettings WHERE productid = :id"), {{"id", id}}).toInt(), 1);
+    QCOMPARE(r.scalar(QStringLiteral("SELECT width FROM cuttingstock WHERE productid = :id"), {{"id", id}}).toInt(), 3210);
+    QVERIFY(r.scalar(QStringLiteral("SELECT quantity FROM cuttingstock WHERE productid = :id"), {{"id", id}}).isNull());
+}
+
 void TestRegisters::usedProductStays()
 {
     QFETCH(QString, backend);
@@ -466,6 +555,8 @@ void TestRegisters::usedProductStays()
     r.module.connection().execute(QStringLiteral("INSERT INTO salesheetitemconstraint (productid) VALUES (12)"));
     r.module.connection().execute(QStringLiteral("INSERT INTO product (productid, name, price, tax) VALUES (12, 'Roletna', 30, 20)"));
     r.module.connection().execute(QStringLiteral("INSERT INTO salesheetitemmaterial (parentid, productid, formula) VALUES (12, 11, '2')"));
+    r.module.connection().execute(QStringLiteral("INSERT INTO cuttingsettings (productid) VALUES (12)"));
+    r.module.connection().execute(QStringLiteral("INSERT INTO cuttingstock (productid, width, height) VALUES (12, 3000, 2000)"));
     MessageBoxRecorder boxes;
     ProductRegister window(r.context);
 
@@ -490,6 +581,8 @@ void TestRegisters::usedProductStays()
     QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM product WHERE productid = 12")).toInt(), 0);
     QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheetitemconstraint WHERE productid = 12")).toInt(), 0);
     QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheetitemmaterial WHERE parentid = 12")).toInt(), 0);
+    QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM cuttingsettings WHERE productid = 12")).toInt(), 0);
+    QCOMPARE(r.scalar(QStringLiteral("SELECT COUNT(*) FROM cuttingstock WHERE productid = 12")).toInt(), 0);
 
     // Inactive, it leaves the product picker.
     QVERIFY(window.selectId(11));

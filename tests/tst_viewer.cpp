@@ -1,7 +1,9 @@
+#include "data/CuttingStore.h"
 #include "data/SalesheetDMUnit.h"
 #include "resources/SalesheetResourceString.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModuleFixture.h"
+#include "ui/CuttingPlanDialog.h"
 #include "ui/SalesheetColorPresetUnit.h"
 #include "ui/SalesheetConstraintUnit.h"
 #include "ui/SalesheetDetailUnit.h"
@@ -117,6 +119,8 @@ private slots:
     void deleteSheet();
     void dialogs_data();
     void dialogs();
+    void cuttingPlanOfSelectedSheets_data() { TestDatabase::addBackends(); }
+    void cuttingPlanOfSelectedSheets();
 };
 
 void TestViewer::columnsActionsToolBarAndMenu()
@@ -165,9 +169,10 @@ void TestViewer::columnsActionsToolBarAndMenu()
         QCOMPARE(e.action->shortcuts(), e.shortcuts);
         listed << e.action;
     }
-    listed << v.SalesheetErrandsAction << v.SalesheetExportAction;
+    listed << v.SalesheetErrandsAction << v.SalesheetExportAction << v.SalesheetCuttingAction;
     QCOMPARE(v.SalesheetErrandsAction->text(), QStringLiteral("Radni nalozi..."));
     QCOMPARE(v.SalesheetExportAction->text(), QStringLiteral("Izvoz u CSV..."));
+    QCOMPARE(v.SalesheetCuttingAction->text(), QStringLiteral("Plan sečenja..."));
     QCOMPARE(v.ActionList->actions(), listed);
 
     QList<QAction*> bar = v.ActionTB->actions();
@@ -179,14 +184,16 @@ void TestViewer::columnsActionsToolBarAndMenu()
     QCOMPARE(bar[4], v.SalesheetConstraints);
 
     const QList<QAction*> menu = v.PopupMenu->actions();
-    QCOMPARE(menu.size(), 7);
+    QCOMPARE(menu.size(), 9);
     QCOMPARE(menu[0], v.SalesheetAdd);
     QCOMPARE(menu[1], v.SalesheetEdit);
     QCOMPARE(menu[2], v.SalesheetDelete);
     QVERIFY(menu[3]->isSeparator());
     QCOMPARE(menu[4], v.SalesheetConstraints);
     QVERIFY(menu[5]->isSeparator());
-    QCOMPARE(menu[6], v.ColumnsVisibility);
+    QCOMPARE(menu[6], v.SalesheetCuttingAction);
+    QVERIFY(menu[7]->isSeparator());
+    QCOMPARE(menu[8], v.ColumnsVisibility);
 }
 
 void TestViewer::gridShowsTheSheets_data()
@@ -447,6 +454,53 @@ void TestViewer::dialogs()
     // The constraints dialog works on the constraints query, opened for it.
     QCOMPARE(SalesheetDM->ConstraintZQ->isActive(), action == QLatin1String("SalesheetConstraints"));
     QCOMPARE(boxes.count(), 0);
+}
+
+void TestViewer::cuttingPlanOfSelectedSheets()
+{
+    QFETCH(QString, backend);
+    ModuleFixture f(backend);
+    cutting::Settings settings;
+    settings.timeLimitSeconds = 0.2;
+    CuttingStore(f.connection()).saveProduct(10, true, settings, {{0, 3210, 2250, -1, false, {}}});
+    for (int i = 1; i <= 3; ++i)
+        f.addItem(f.addSheet(QStringLiteral("%1/24").arg(i), QDate(2024, 3, i), QStringLiteral("2")), 40 * i, 30, 1, 10, 20);
+    MessageBoxRecorder boxes;
+    TSalesheetViewerForm v;
+    openList();
+    QVERIFY(showActive(&v));
+    const auto click = [&](int row, Qt::KeyboardModifiers keys) {
+        const QRect cell = v.DBG->visualRect(v.DBG->model()->index(row, v.DBG->columnOf(QStringLiteral("docname"))));
+        QTest::mouseClick(v.DBG->viewport(), Qt::LeftButton, keys, cell.center());
+    };
+    QCOMPARE(v.SelectedSheets(), QStringList{QStringLiteral("1/24")});
+    click(2, {});
+    click(0, Qt::ControlModifier);
+    QCOMPARE(v.SelectedSheets(), (QStringList{QStringLiteral("1/24"), QStringLiteral("3/24")}));
+    // A plain click chooses one sheet again.
+    click(2, {});
+    QCOMPARE(v.SelectedSheets(), QStringList{QStringLiteral("3/24")});
+    click(1, Qt::ControlModifier);
+
+    QString title;
+    QStringList labels;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CuttingPlanDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        watch.stop();
+        title = dialog->windowTitle();
+        for (const CuttingPrintPart& part : dialog->plans())
+            for (const cutting::Piece& p : part.job.pieces)
+                labels << QString::fromStdString(p.label);
+        dialog->reject();
+    });
+    watch.start(5);
+    QVERIFY(v.ActionList->execute(v.SalesheetCuttingAction));
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(title, QStringLiteral("Plan sečenja – 2 zaključnica"));
+    QCOMPARE(labels, (QStringList{QStringLiteral("2/24 poz. 1"), QStringLiteral("3/24 poz. 1")}));
 }
 
 QTEST_MAIN(TestViewer)

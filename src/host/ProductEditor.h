@@ -3,6 +3,8 @@
 #include "host/HostExport.h"
 #include "host/Interfaces.h"
 
+#include <QString>
+
 class QWidget;
 
 namespace host {
@@ -31,8 +33,14 @@ public:
     // The module's materials editor of the product; modal. The product needs
     // a constraint row: raises db::Error, saying so, when it has none.
     virtual void EditMaterials(qint32 productId, QWidget* parent) = 0;
+    // One line on how the product is cut from stock sheets, for the product's
+    // form; empty when it is not cut from sheets.
+    virtual QString CuttingSummary(qint32 productId) = 0;
+    // The module's stock and cutting settings of the product; modal.
+    virtual void EditCutting(qint32 productId, const QString& productName, QWidget* parent) = 0;
     // Drops what the module keeps of a product that is being deleted (its
-    // constraint row and materials). Runs inside the host's transaction.
+    // constraint row, materials, cutting settings and stock). Runs inside the
+    // host's transaction.
     virtual void ForgetProduct(qint32 productId) = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -103,6 +104,43 @@ void ProductRegister::extendDialog(RecordDialog& dialog)
     };
     connect(minimums, &QPushButton::clicked, &dialog, [openEditor] { openEditor(false); });
     connect(materials, &QPushButton::clicked, &dialog, [openEditor] { openEditor(true); });
+
+    auto* cuttingBox = new QGroupBox(QStringLiteral("Sečenje iz tabli"), &dialog);
+    cuttingBox->setObjectName(QStringLiteral("cuttingBox"));
+    auto* summary = new QLabel(cuttingBox);
+    summary->setObjectName(QStringLiteral("cuttingSummary"));
+    summary->setWordWrap(true);
+    auto* cuttingButton = new QPushButton(QStringLiteral("&Zaliha i sečenje..."), cuttingBox);
+    cuttingButton->setObjectName(QStringLiteral("cuttingButton"));
+    cuttingButton->setAutoDefault(false);
+    auto showSummary = [ctx, summary, &dialog] {
+        const host::ComPtr<host::IProductEditor> e = productEditor(ctx);
+        const QString text = e && dialog.id() ? e->CuttingSummary(db::toInt32(*dialog.id(), QStringLiteral("productid")))
+                                              : QString();
+        summary->setText(text.isEmpty() ? QStringLiteral("Ne seče se iz tabli.") : text);
+    };
+    showSummary();
+    auto* cuttingLayout = new QHBoxLayout(cuttingBox);
+    cuttingLayout->addWidget(summary, 1);
+    cuttingLayout->addWidget(cuttingButton);
+    dialog.addSection(cuttingBox);
+    connect(cuttingButton, &QPushButton::clicked, &dialog, [ctx, &dialog, showSummary] {
+        if ((!dialog.id() || dialog.isModified()) && !dialog.save())
+            return;
+        const host::ComPtr<host::IProductEditor> e = productEditor(ctx);
+        if (!e)
+            return;
+        try {
+            const auto* name = qobject_cast<QLineEdit*>(dialog.editor(QStringLiteral("name")));
+            e->EditCutting(db::toInt32(*dialog.id(), QStringLiteral("productid")), name ? name->text() : QString(),
+                &dialog);
+            showSummary();
+            // A longer summary wraps onto more lines: the form grows with it.
+            dialog.adjustSize();
+        } catch (const db::Error& err) {
+            host::ShowError(err.message());
+        }
+    });
 }
 
 QStringList ProductRegister::usage(qint64 id)

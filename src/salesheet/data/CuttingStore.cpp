@@ -4,6 +4,7 @@
 #include "db/Error.h"
 #include "resources/SalesheetResourceString.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -116,6 +117,51 @@ qint64 CuttingStore::saveStock(qint64 productId, const CuttingStockRow& row)
 void CuttingStore::removeStock(qint64 stockId)
 {
     m_c.execute(QStringLiteral("DELETE FROM cuttingstock WHERE cuttingstockid = :id"), {{QStringLiteral("id"), stockId}});
+}
+
+void CuttingStore::saveProduct(qint64 productId, bool cutFromSheets, const cutting::Settings& s,
+    const QVector<CuttingStockRow>& rows)
+{
+    db::Connection::Transaction t(m_c);
+    if (!cutFromSheets) {
+        removeSettings(productId);
+        t.commit();
+        return;
+    }
+    saveSettings(productId, s);
+    QSet<qint64> kept;
+    for (const CuttingStockRow& r : rows)
+        kept.insert(saveStock(productId, r));
+    for (const CuttingStockRow& r : stock(productId))
+        if (!kept.contains(r.id))
+            removeStock(r.id);
+    t.commit();
+}
+
+QString CuttingStore::summary(qint64 productId) const
+{
+    bool cut = false;
+    const cutting::Settings s = settings(productId, &cut);
+    if (!cut)
+        return {};
+    QStringList sizes;
+    int offcuts = 0;
+    for (const CuttingStockRow& r : stock(productId)) {
+        if (r.offcut) {
+            offcuts += r.quantity < 0 ? 1 : r.quantity;
+            continue;
+        }
+        sizes << QStringLiteral("%1 x %2 (%3)")
+                     .arg(r.width)
+                     .arg(r.height)
+                     .arg(r.quantity < 0 ? QStringLiteral("neograničeno") : QString::number(r.quantity));
+    }
+    return QStringLiteral("Table: %1; ostataka: %2; rub %3 mm, %4 faze, %5")
+        .arg(sizes.isEmpty() ? QStringLiteral("nema") : sizes.join(QStringLiteral(", ")))
+        .arg(offcuts)
+        .arg(s.trim)
+        .arg(s.stages)
+        .arg(s.allowRotation ? QStringLiteral("komadi se okreću") : QStringLiteral("bez okretanja"));
 }
 
 void CuttingStore::fillStock(CuttingOrderPart& part) const

@@ -63,6 +63,16 @@ public:
     qint64 saveStock(qint64 productId, const CuttingStockRow& row);
     void removeStock(qint64 stockId);
 
+    // What the stock page saves at once, all or nothing: with cutFromSheets
+    // the settings and exactly these stock rows (rows of the product not
+    // among them go, rows with id 0 are added); without it the product keeps
+    // neither. Raises db::Error on a bad setting or size.
+    void saveProduct(qint64 productId, bool cutFromSheets, const cutting::Settings& s,
+        const QVector<CuttingStockRow>& rows);
+    // One line on the product's cutting for its register page; empty when the
+    // product is not cut from sheets.
+    QString summary(qint64 productId) const;
+
     // The pieces of the work order with that number, product by product:
     // every item of its sheet whose product is cut from sheets, in
     // millimetres (the item's own size, not the billed minimum), the

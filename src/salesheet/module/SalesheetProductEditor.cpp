@@ -1,5 +1,6 @@
 #include "module/SalesheetProductEditor.h"
 
+#include "data/CuttingStore.h"
 #include "data/SalesheetDMUnit.h"
 #include "db/Error.h"
 #include "host/HostTexts.h"
@@ -7,6 +8,7 @@
 #include "data/GlobalConsole.h"
 #include "module/SalesheetConnect.h"
 #include "resources/SalesheetResourceString.h"
+#include "ui/CuttingStockDialog.h"
 #include "ui/SalesheetConstraintUnit.h"
 #include "ui/SalesheetMaterialEditorUnit.h"
 
@@ -70,6 +72,12 @@ bool locateConstraint(qint32 productId)
     return constraints.locate(QStringLiteral("productid"), productId);
 }
 
+void dropConstraint(db::Connection& c, qint32 productId)
+{
+    c.execute(QStringLiteral("DELETE FROM salesheetitemmaterial WHERE parentid = :id"), {{QStringLiteral("id"), productId}});
+    c.execute(QStringLiteral("DELETE FROM salesheetitemconstraint WHERE productid = :id"), {{QStringLiteral("id"), productId}});
+}
+
 void refreshConstraints()
 {
     if (SalesheetDM->ConstraintZQ->isActive())
@@ -104,7 +112,7 @@ void TSalesheetProductEditor::SetConstraint(qint32 productId, bool on)
                       {{QStringLiteral("id"), productId}});
         } else {
             // The materials belong to the constraint: without it no item is expanded into them.
-            ForgetProduct(productId);
+            dropConstraint(c, productId);
         }
         tx.commit();
     }
@@ -134,12 +142,23 @@ void TSalesheetProductEditor::EditMaterials(qint32 productId, QWidget* parent)
     constraints.EditButtonClick();
 }
 
+QString TSalesheetProductEditor::CuttingSummary(qint32 productId)
+{
+    return CuttingStore(connection()).summary(productId);
+}
+
+void TSalesheetProductEditor::EditCutting(qint32 productId, const QString& productName, QWidget* parent)
+{
+    CuttingStockDialog dialog(connection(), productId, productName, parent);
+    dialog.exec();
+}
+
 void TSalesheetProductEditor::ForgetProduct(qint32 productId)
 {
     db::Connection& c = connection();
     db::Connection::Transaction tx(c);
-    c.execute(QStringLiteral("DELETE FROM salesheetitemmaterial WHERE parentid = :id"), {{QStringLiteral("id"), productId}});
-    c.execute(QStringLiteral("DELETE FROM salesheetitemconstraint WHERE productid = :id"), {{QStringLiteral("id"), productId}});
+    CuttingStore(c).removeSettings(productId);
+    dropConstraint(c, productId);
     tx.commit();
 }
 

@@ -9,6 +9,7 @@
 #include "host/TReportEngine.h"
 #include "data/GlobalConsole.h"
 #include "resources/SalesheetResourceString.h"
+#include "ui/CuttingPlanDialog.h"
 #include "ui/DialogPlacement.h"
 
 #include <QAction>
@@ -83,7 +84,7 @@ TErrandListFrm::TErrandListFrm(QWidget* owner)
     ErrandDBG->setObjectName(QStringLiteral("ErrandDBG"));
     ErrandDBG->setModel(m_filter);
     ErrandDBG->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ErrandDBG->setSelectionMode(QAbstractItemView::SingleSelection);
+    ErrandDBG->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ErrandDBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ErrandDBG->setSortingEnabled(true);
     ErrandDBG->verticalHeader()->hide();
@@ -102,12 +103,18 @@ TErrandListFrm::TErrandListFrm(QWidget* owner)
     ErrandPrintAction = addErrandAction(QStringLiteral("Štampaj..."),
                                         [this](qint32 id, QWidget* parent) { ErrandPrintExecute(id, parent); });
     ErrandPrintAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    ErrandCuttingAction = new QAction(QStringLiteral("Plan sečenja..."), this);
+    ErrandCuttingAction->setObjectName(QStringLiteral("ErrandCuttingAction"));
+    connect(ErrandCuttingAction, &QAction::triggered, this, &TErrandListFrm::ErrandCuttingExecute);
+    ActionTB->addAction(ErrandCuttingAction);
+    addAction(ErrandCuttingAction);
 
     connect(FilterEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
         static_cast<FoldedFilter*>(m_filter)->setText(t);
         updateActions();
     });
     connect(ErrandDBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TErrandListFrm::updateActions);
+    connect(ErrandDBG->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TErrandListFrm::updateActions);
     connect(ErrandDBG, &QTableView::doubleClicked, ErrandPrintAction, &QAction::trigger);
     Reload();
     DialogPlacement::CenterOnMainWindow(this);
@@ -140,6 +147,19 @@ qint32 TErrandListFrm::CurrentErrandID() const
     if (!current.isValid())
         return 0;
     return m_filter->index(current.row(), NumberColumn).data(Qt::UserRole + 1).toInt();
+}
+
+QStringList TErrandListFrm::SelectedSheets() const
+{
+    QModelIndexList rows = ErrandDBG->selectionModel()->selectedRows(SheetColumn);
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList sheets;
+    for (const QModelIndex& i : std::as_const(rows)) {
+        const QString sheet = i.data().toString();
+        if (!sheet.isEmpty() && !sheets.contains(sheet))
+            sheets << sheet;
+    }
+    return sheets;
 }
 
 void TErrandListFrm::Reload()
@@ -177,6 +197,18 @@ void TErrandListFrm::updateActions()
     const bool chosen = CurrentErrandID() != 0;
     for (QAction* a : std::as_const(m_errandActions))
         a->setEnabled(chosen);
+    if (ErrandCuttingAction)
+        ErrandCuttingAction->setEnabled(!SelectedSheets().isEmpty());
+}
+
+void TErrandListFrm::ErrandCuttingExecute()
+{
+    const QStringList sheets = SelectedSheets();
+    if (sheets.isEmpty() || !SalesheetDM || !SalesheetDM->connection())
+        return;
+    CuttingPlanDialog dialog(*SalesheetDM->connection(), sheets, this);
+    if (dialog.compute())
+        dialog.exec();
 }
 
 void TErrandListFrm::ErrandPrintExecute(qint32 errandId, QWidget* parent)

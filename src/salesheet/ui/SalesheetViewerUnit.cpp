@@ -5,6 +5,7 @@
 #include "host/HelpContext.h"
 #include "host/MessageBox.h"
 #include "resources/SalesheetResourceString.h"
+#include "ui/CuttingPlanDialog.h"
 #include "ui/SalesheetColorPresetUnit.h"
 #include "ui/SalesheetConstraintUnit.h"
 #include "ui/SalesheetDetailUnit.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -161,6 +163,8 @@ TSalesheetViewerForm::TSalesheetViewerForm(QWidget* owner) : host::TCustomViewer
                                         &TSalesheetViewerForm::SalesheetErrandsActionExecute);
     SalesheetExportAction = makeAction("SalesheetExportAction", QStringLiteral("Izvoz u CSV..."), -1, {},
                                        &TSalesheetViewerForm::SalesheetExportActionExecute);
+    SalesheetCuttingAction = makeAction("SalesheetCuttingAction", QStringLiteral("Plan sečenja..."), -1, {},
+                                        &TSalesheetViewerForm::SalesheetCuttingActionExecute);
 
     ActionTB->setIconSize(QSize(16, 16));
     ActionTB->addAction(SalesheetAdd);
@@ -182,10 +186,14 @@ TSalesheetViewerForm::TSalesheetViewerForm(QWidget* owner) : host::TCustomViewer
     PopupMenu->insertSeparator(ColumnsVisibility);
     PopupMenu->insertAction(ColumnsVisibility, SalesheetConstraints);
     PopupMenu->insertSeparator(ColumnsVisibility);
+    PopupMenu->insertAction(ColumnsVisibility, SalesheetCuttingAction);
+    PopupMenu->insertSeparator(ColumnsVisibility);
 
     // The list is edited on the detail form only.
     DBG->setReadOnly(true);
     DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Several sheets are chosen with Ctrl and Shift, to plan their cutting together.
+    DBG->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBG->addColumn(QStringLiteral("documentdate"));
     DBG->addColumn(QStringLiteral("docname"), {}, 80);
     DBG->addColumn(QStringLiteral("responsibleperson"), {}, 80);
@@ -200,7 +208,8 @@ TSalesheetViewerForm::TSalesheetViewerForm(QWidget* owner) : host::TCustomViewer
     // The grid marks only the cell when the current record moves under it;
     // the list marks the whole row, as a click does.
     connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, DBG, [this](const QModelIndex& current) {
-        if (current.isValid())
+        // With Ctrl or Shift held the click itself extends the selection.
+        if (current.isValid() && !(QGuiApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
             DBG->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
 }
@@ -288,6 +297,36 @@ void TSalesheetViewerForm::SalesheetErrandsActionExecute()
     guarded([this] {
         TErrandListFrm dialog(this);
         dialog.exec();
+    });
+}
+
+QStringList TSalesheetViewerForm::SelectedSheets() const
+{
+    db::DataSet* ds = DBG->dataSet();
+    if (!ds || !ds->isActive() || ds->isEmpty())
+        return {};
+    const int docname = ds->field(QStringLiteral("docname")).index();
+    QList<int> rows;
+    for (const QModelIndex& i : DBG->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    QStringList numbers;
+    for (const int r : std::as_const(rows))
+        numbers << ds->valueAt(r, docname).toString();
+    if (numbers.isEmpty())
+        numbers << ds->field(QStringLiteral("docname")).asString();
+    return numbers;
+}
+
+void TSalesheetViewerForm::SalesheetCuttingActionExecute()
+{
+    guarded([this] {
+        const QStringList numbers = SelectedSheets();
+        if (numbers.isEmpty() || !SalesheetDM->connection())
+            return;
+        CuttingPlanDialog dialog(*SalesheetDM->connection(), numbers, this);
+        if (dialog.compute())
+            dialog.exec();
     });
 }
 

@@ -3,7 +3,8 @@
 #include "host/TCustomViewerForm.h"
 
 // The sales sheet list: the grid over SalesheetDS with the actions that add,
-// edit and delete sheets and open the module's rule dialogs. Which sheets the
+// edit and delete sheets, plan the cutting of several, and open the module's
+// rule dialogs. Which sheets the
 // list holds is the search panel's business.
 class TSalesheetViewerForm : public host::TCustomViewerForm {
     Q_OBJECT
@@ -18,6 +19,11 @@ public:
     QAction* SalesheetColorsAction;
     QAction* SalesheetErrandsAction;
     QAction* SalesheetExportAction;
+    QAction* SalesheetCuttingAction;
+
+    // The numbers of the selected sheets in the list's order; the current
+    // one when none is selected.
+    QStringList SelectedSheets() const;
 
 protected:
     // A double-click anywhere but on the title row edits the current sheet.
@@ -33,6 +39,8 @@ protected:
     virtual void SalesheetErrandsActionExecute();
     // Writes the sheets the list shows to a CSV file the user names.
     virtual void SalesheetExportActionExecute();
+    // The cutting plan of the glass of the selected sheets together.
+    virtual void SalesheetCuttingActionExecute();
 
 private:
     QAction* makeAction(const char* name, const QString& caption, int image, const QList<QKeySequence>& shortcuts,
