@@ -6,7 +6,7 @@
 #include "support/BulkSheets.h"
 #include "support/ModuleFixture.h"
 #include "ui/SalesheetNavigatorUnit.h"
-#include "ui/SalesheetSearch.h"
+#include "data/SalesheetSearch.h"
 #include "commands/SheetsCommand.h"
 
 #include <QApplication>

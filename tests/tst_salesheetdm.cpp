@@ -1,5 +1,6 @@
 #include "commands/NumberCommand.h"
 #include "data/SalesheetDMUnit.h"
+#include "data/SheetStatus.h"
 #include "host/HostTexts.h"
 #include "host/TDBIniFile.h"
 #include "resources/SalesheetResourceString.h"
@@ -44,6 +45,14 @@ private slots:
     void statusTexts();
     void permissionCheck_data();
     void permissionCheck();
+    void statusCodesAndTexts_data();
+    void statusCodesAndTexts();
+    void unknownStatusCodes_data();
+    void unknownStatusCodes();
+    void unknownStatusTexts_data();
+    void unknownStatusTexts();
+    void currentStatusOfTheSheetShown_data();
+    void currentStatusOfTheSheetShown();
 
     void counts_data();
     void counts();
@@ -426,6 +435,96 @@ void TestSalesheetDM::permissionCheck()
         QCOMPARE(boxes.shown()[0].kind, host::MessageKind::Error);
     if (serviceThere)
         QCOMPARE(f.console->privilegeCalls(), (QVector<QPair<QString, QString>>{{QStringLiteral("SH"), QStringLiteral("register")}}));
+}
+
+void TestSalesheetDM::statusCodesAndTexts_data()
+{
+    QTest::addColumn<SheetStatus>("status");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    // The codes are what existing databases hold.
+    QTest::newRow("open") << SheetStatus::Open << "0" << "Otvoren";
+    QTest::newRow("taken over") << SheetStatus::Active << "1" << "Aktivan";
+    QTest::newRow("closed") << SheetStatus::Closed << "2" << "Zatvoren";
+}
+
+void TestSalesheetDM::statusCodesAndTexts()
+{
+    QFETCH(SheetStatus, status);
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    QCOMPARE(SheetStatusCode(status), code);
+    QCOMPARE(SheetStatusFromCode(code), status);
+    QCOMPARE(SheetStatusText(status), text);
+    QCOMPARE(SheetStatusFromText(text), status);
+    QCOMPARE(AllSheetStatuses().count(status), 1);
+}
+
+void TestSalesheetDM::unknownStatusCodes_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("null") << QVariant();
+    QTest::newRow("empty") << QVariant(QStringLiteral(""));
+    QTest::newRow("unknown") << QVariant(QStringLiteral("3"));
+    QTest::newRow("two characters") << QVariant(QStringLiteral("00"));
+    QTest::newRow("with a blank") << QVariant(QStringLiteral("1 "));
+    QTest::newRow("the text") << QVariant(QStringLiteral("Otvoren"));
+}
+
+void TestSalesheetDM::unknownStatusCodes()
+{
+    QFETCH(QVariant, stored);
+    QCOMPARE(SheetStatusFromCode(stored), std::nullopt);
+}
+
+void TestSalesheetDM::unknownStatusTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("lower case") << QStringLiteral("otvoren");
+    QTest::newRow("with a blank") << QStringLiteral("Zatvoren ");
+    QTest::newRow("the code") << QStringLiteral("1");
+}
+
+void TestSalesheetDM::unknownStatusTexts()
+{
+    QFETCH(QString, text);
+    QCOMPARE(SheetStatusFromText(text), std::nullopt);
+}
+
+void TestSalesheetDM::currentStatusOfTheSheetShown_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<std::optional<SheetStatus>>("status");
+    QTest::addColumn<bool>("editable");
+    for (const QString& b : TestDatabase::backends()) {
+        QTest::addRow("%s: open", qPrintable(b)) << b << "0" << std::optional(SheetStatus::Open) << true;
+        QTest::addRow("%s: taken over", qPrintable(b)) << b << "1" << std::optional(SheetStatus::Active) << false;
+        QTest::addRow("%s: closed", qPrintable(b)) << b << "2" << std::optional(SheetStatus::Closed) << false;
+        QTest::addRow("%s: unknown", qPrintable(b)) << b << "3" << std::optional<SheetStatus>() << false;
+        QTest::addRow("%s: empty", qPrintable(b)) << b << "" << std::optional<SheetStatus>() << false;
+        // Not set yet: nothing forbids editing it.
+        QTest::addRow("%s: null", qPrintable(b)) << b << QString() << std::optional<SheetStatus>() << true;
+    }
+}
+
+void TestSalesheetDM::currentStatusOfTheSheetShown()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, stored);
+    QFETCH(std::optional<SheetStatus>, status);
+    QFETCH(bool, editable);
+    ModuleFixture f(backend);
+    f.addSheet(QStringLiteral("1/24"), QDate(2024, 1, 1));
+    const qint32 sheet = f.addSheet(QStringLiteral("2/24"), QDate(2024, 1, 2), stored);
+    openSheets(f);
+    QVERIFY(f.dm->SalesheetZQ->locate(QStringLiteral("salesheetid"), sheet));
+    QCOMPARE(f.dm->CurrentStatus(), status);
+    QCOMPARE(f.dm->CurrentSheetEditable(), editable);
+    // The other row answers for itself.
+    f.dm->SalesheetZQ->first();
+    QCOMPARE(f.dm->CurrentStatus(), SheetStatus::Open);
 }
 
 void TestSalesheetDM::counts_data()

@@ -3,7 +3,7 @@
 #include "data/SalesheetDMUnit.h"
 #include "data/SheetExport.h"
 #include "db/Error.h"
-#include "ui/SalesheetSearch.h"
+#include "data/SalesheetSearch.h"
 
 #include <QTextStream>
 

@@ -1,9 +1,9 @@
 #include "commands/SheetsCommand.h"
 
 #include "data/SalesheetDMUnit.h"
+#include "data/SalesheetSearch.h"
+#include "data/SheetStatus.h"
 #include "db/Error.h"
-#include "resources/SalesheetResourceString.h"
-#include "ui/SalesheetSearch.h"
 
 #include <QTextStream>
 
@@ -84,9 +84,10 @@ int runSheetsCommand(const QStringList& args, QTextStream& out, QTextStream& err
     }
     // The panel offers only the three texts; a mistyped one would list every sheet.
     if (const QString status = search.Value(QStringLiteral("status"));
-        !status.isEmpty() && TSalesheetSearch::StatusCode(status).isEmpty()) {
+        !status.isEmpty() && !SheetStatusFromText(status)) {
         err << QStringLiteral("Nepoznat status „%1“; status je %2, %3 ili %4.\n")
-                   .arg(status, _SALESHEET_STAT_OPEN, _SALESHEET_STAT_ACTIVE, _SALESHEET_STAT_CLOSE);
+                   .arg(status, SheetStatusText(SheetStatus::Open), SheetStatusText(SheetStatus::Active),
+                        SheetStatusText(SheetStatus::Closed));
         err.flush();
         return 1;
     }

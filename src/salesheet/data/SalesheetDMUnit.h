@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/SheetStatus.h"
 #include "data/TItemConstraint.h"
 #include "db/Query.h"
 #include "host/Records.h"
@@ -86,6 +87,12 @@ public:
     void SalesheetZQBeforeDelete(db::DataSet& ds);
     void SalesheetZQstatusGetText(const db::Field& field, QString& text, bool displayText) const;
     bool Can(const QString& moduleCode, const QString& right);
+    // The status of the current sheet as it was read; none when no sheet is
+    // shown or its code is not one of the three.
+    std::optional<SheetStatus> CurrentStatus() const;
+    // Whether the current sheet's header and items may be edited: an open
+    // sheet, or one whose status is not set yet.
+    bool CurrentSheetEditable() const;
     // Raises unless the stored status of the sheet is open, and holds it open
     // until the caller's transaction ends: items of a sheet taken over or
     // closed change by no path. A refusal shows the current sheet as stored,
@@ -186,9 +193,11 @@ private:
     void PostSheet(const std::function<void()>& attempt);
     QString m_proposedDocName;
 
-    // Status changes: one conditional statement, then the stored state shown.
-    bool ChangeStoredStatus(const QString& sql, const db::Params& params, const std::function<void()>& alongside = {},
-                            const QString& lockName = {});
+    // Status changes: one statement that moves the current sheet from one
+    // status to the next only where it is still stored as `from`, changing the
+    // columns of alsoSet with it; then the stored state is shown.
+    bool ChangeStoredStatus(SheetStatus from, SheetStatus to, const db::Params& alsoSet = {},
+                            const std::function<void()>& alongside = {}, const QString& lockName = {});
     void ShowStoredSheet();
 
     // Errands: who makes it (asking for the services), and its rows.

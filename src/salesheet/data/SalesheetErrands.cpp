@@ -65,7 +65,7 @@ bool TSalesheetDM::MakeErrand()
 
 bool TSalesheetDM::CloseWithErrand()
 {
-    if (SalesheetZQstatus->asString() != QLatin1String("1"))
+    if (CurrentStatus() != SheetStatus::Active)
         throw db::Error(_SALESHEET_ERRAND_ACTIVE_ONLY);
     if (!Can(QStringLiteral("SH"), QStringLiteral("unregister")))
         return false;
@@ -79,9 +79,7 @@ bool TSalesheetDM::CloseWithErrand()
     const ClosedAfterwards closed(*ErrandZQ, *ErrandItemZQ);
     // The status first: the sheet's row is then held, and a second
     // workstation closing the same sheet finds it closed and writes nothing.
-    return ChangeStoredStatus(QStringLiteral("UPDATE salesheet SET status = '2' WHERE salesheetid = :id AND status = '1'"),
-                              {{QStringLiteral("id"), SalesheetZQsalesheetid->asInteger()}}, [&] { WriteErrand(*user); },
-                              ErrandNumberLock);
+    return ChangeStoredStatus(SheetStatus::Active, SheetStatus::Closed, {}, [&] { WriteErrand(*user); }, ErrandNumberLock);
 }
 
 void TSalesheetDM::WriteErrand(const host::TUserDesc& user)

@@ -20,7 +20,7 @@ void TSalesheetDM::SalesheetZQNewRecord(db::DataSet&)
 
 void TSalesheetDM::SalesheetZQBeforeDelete(db::DataSet& ds)
 {
-    if (SalesheetZQstatus->asString() != QLatin1String("0"))
+    if (CurrentStatus() != SheetStatus::Open)
         throw db::Error(_ERR_CANT_DELETE_ST_0);
     CommonBeforeDelete(ds);
     // The status read may be old: the stored one decides, and is held open
@@ -40,22 +40,9 @@ void TSalesheetDM::SalesheetZQstatusGetText(const db::Field& field, QString& tex
     text.clear();
     if (!displayText || field.isNull())
         return;
-    const QString value = field.asString();
-    if (value.isEmpty())
-        return;
-    switch (value.at(0).toLatin1()) {
-    case '0':
-        text = _SALESHEET_STAT_OPEN;
-        break;
-    case '1':
-        text = _SALESHEET_STAT_ACTIVE;
-        break;
-    case '2':
-        text = _SALESHEET_STAT_CLOSE;
-        break;
-    default:
-        break;
-    }
+    // The column holds one character; the list reads no more than that.
+    if (const std::optional<SheetStatus> status = SheetStatusFromCode(field.asString().left(1)))
+        text = SheetStatusText(*status);
 }
 
 bool TSalesheetDM::Can(const QString& moduleCode, const QString& right)

@@ -8,8 +8,6 @@
 namespace {
 
 const QString kModuleCode = QStringLiteral("SH");
-const QString kStatusOpen = QStringLiteral("0");
-const QString kStatusActive = QStringLiteral("1");
 
 } // namespace
 
@@ -20,9 +18,29 @@ void TSalesheetDM::ShowStoredSheet()
     ForceDetailSumRefresh();
 }
 
-bool TSalesheetDM::ChangeStoredStatus(const QString& sql, const db::Params& params, const std::function<void()>& alongside,
-                                      const QString& lockName)
+std::optional<SheetStatus> TSalesheetDM::CurrentStatus() const
 {
+    return SheetStatusFromCode(SalesheetZQstatus->value());
+}
+
+bool TSalesheetDM::CurrentSheetEditable() const
+{
+    return SalesheetZQstatus->isNull() || CurrentStatus() == SheetStatus::Open;
+}
+
+bool TSalesheetDM::ChangeStoredStatus(SheetStatus from, SheetStatus to, const db::Params& alsoSet,
+                                      const std::function<void()>& alongside, const QString& lockName)
+{
+    // The column names come from this file only; every value is bound.
+    QString sql = QStringLiteral("UPDATE salesheet SET status = :to");
+    db::Params params{{QStringLiteral("to"), SheetStatusCode(to)},
+                      {QStringLiteral("from"), SheetStatusCode(from)},
+                      {QStringLiteral("id"), SalesheetZQsalesheetid->asInteger()}};
+    for (const auto& [column, value] : alsoSet) {
+        sql += QStringLiteral(", %1 = :%1").arg(column);
+        params.append({column, value});
+    }
+    sql += QStringLiteral(" WHERE salesheetid = :id AND status = :from");
     db::Connection& c = DMConnection(*this);
     bool changed = false;
     c.writeTransaction([&] {
@@ -49,7 +67,7 @@ bool TSalesheetDM::ChangeStoredStatus(const QString& sql, const db::Params& para
 
 bool TSalesheetDM::TakeOver()
 {
-    if (SalesheetZQstatus->asString() != kStatusOpen)
+    if (CurrentStatus() != SheetStatus::Open)
         throw db::Error(_SALESHEET_TAKEOVER_OPEN_ONLY);
     if (!Can(kModuleCode, QStringLiteral("register")))
         return false;
@@ -62,27 +80,22 @@ bool TSalesheetDM::TakeOver()
     SalesheetZQ->checkBrowseMode();
     if (SalesheetItemZQ->isActive())
         SalesheetItemZQ->checkBrowseMode();
-    db::Params params{{QStringLiteral("id"), SalesheetZQsalesheetid->asInteger()}};
     // Nobody signed in: taken over, and who took it stays as it was.
     if (!signedIn)
-        return ChangeStoredStatus(QStringLiteral("UPDATE salesheet SET status = '1' WHERE salesheetid = :id AND status = '0'"), params);
-    params.append({QStringLiteral("user"), user.UserID});
-    return ChangeStoredStatus(
-        QStringLiteral("UPDATE salesheet SET status = '1', closedby = :user WHERE salesheetid = :id AND status = '0'"), params);
+        return ChangeStoredStatus(SheetStatus::Open, SheetStatus::Active);
+    return ChangeStoredStatus(SheetStatus::Open, SheetStatus::Active, {{QStringLiteral("closedby"), user.UserID}});
 }
 
 bool TSalesheetDM::ReturnToOpen()
 {
     if (SalesheetZQ->isBrowsing())
         SalesheetZQ->edit();
-    if (SalesheetZQstatus->asString() != kStatusActive)
+    if (CurrentStatus() != SheetStatus::Active)
         throw db::Error(_SALESHEET_RETURN_ACTIVE_ONLY);
     if (!Can(kModuleCode, QStringLiteral("unregister")))
         return false;
     SalesheetZQ->checkBrowseMode();
-    return ChangeStoredStatus(
-        QStringLiteral("UPDATE salesheet SET status = '0', closedby = NULL WHERE salesheetid = :id AND status = '1'"),
-        {{QStringLiteral("id"), SalesheetZQsalesheetid->asInteger()}});
+    return ChangeStoredStatus(SheetStatus::Active, SheetStatus::Open, {{QStringLiteral("closedby"), QVariant()}});
 }
 
 void TSalesheetDM::RequireOpenSheet(const QVariant& sheetId)
@@ -90,8 +103,8 @@ void TSalesheetDM::RequireOpenSheet(const QVariant& sheetId)
     // Changes nothing, but matches an open sheet only, and on MariaDB holds its
     // row until the transaction ends: a take-over waits for this write, and
     // this write sees a take-over that came first.
-    if (DMConnection(*this).execute(QStringLiteral("UPDATE salesheet SET status = status WHERE salesheetid = :id AND status = '0'"),
-                                    {{QStringLiteral("id"), sheetId}})
+    if (DMConnection(*this).execute(QStringLiteral("UPDATE salesheet SET status = status WHERE salesheetid = :id AND status = :open"),
+                                    {{QStringLiteral("id"), sheetId}, {QStringLiteral("open"), SheetStatusCode(SheetStatus::Open)}})
         != 0)
         return;
     // Moved meanwhile by another workstation, most likely: this one shows it.

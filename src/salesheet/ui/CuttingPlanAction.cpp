@@ -9,20 +9,14 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-namespace {
-
-// A sheet gets its work order when it is closed.
-const QString kStatusClosed = QStringLiteral("2");
-
-} // namespace
-
 QAction* AddCuttingPlanAction(host::TCustomDetailForm& form, TSalesheetDM& dm)
 {
     auto* action = new QAction(QStringLiteral("Plan sečenja..."), &form);
     action->setObjectName(QStringLiteral("CuttingPlanAction"));
     form.ActionList->addAction(action, [&dm](QAction* a) {
         a->setEnabled(dm.connected() && dm.SalesheetZQ->isBrowsing() && dm.SalesheetItemZQ->isBrowsing()
-            && dm.SalesheetZQstatus->asString() == kStatusClosed);
+            // A sheet gets its work order when it is closed.
+            && dm.CurrentStatus() == SheetStatus::Closed);
     });
     QObject::connect(action, &QAction::triggered, &form, [&form, &dm] {
         CuttingPlanDialog dialog(DMConnection(dm), {dm.SalesheetZQdocname->asString()}, &form);

@@ -37,9 +37,6 @@
 
 namespace {
 
-const QString kStatusOpen = QStringLiteral("0");
-const QString kStatusActive = QStringLiteral("1");
-
 // The form is where the data module's refusals reach the user: an action that
 // fails shows why and leaves the rows as they are, in editing where they were.
 bool atEdge(const std::function<void()>& action)
@@ -563,7 +560,7 @@ void TSalesheetDetailForm::OnRefreshMessage()
         StatusPanels[3]->setText(people);
         StatusBarResize();
 
-        const bool open = d.SalesheetZQstatus->isNull() || d.SalesheetZQstatus->asString() == kStatusOpen;
+        const bool open = d.CurrentSheetEditable();
         m_locked = !open;
         ItemDBG->setReadOnly(!open);
         // The navigator still moves through the items of a locked sheet.
@@ -669,18 +666,17 @@ void TSalesheetDetailForm::StatusToErrandActionExecute()
 
 void TSalesheetDetailForm::StatusTakeActionUpdate(QAction* action)
 {
-    action->setEnabled(dm().SalesheetZQ->isActive() && dm().SalesheetZQstatus->asString() == kStatusOpen
-                       && !dm().SalesheetZQstatus->isNull());
+    action->setEnabled(dm().SalesheetZQ->isActive() && dm().CurrentStatus() == SheetStatus::Open);
 }
 
 void TSalesheetDetailForm::StatusReturnActionUpdate(QAction* action)
 {
-    action->setEnabled(dm().SalesheetZQ->isActive() && dm().SalesheetZQstatus->asString() == kStatusActive);
+    action->setEnabled(dm().SalesheetZQ->isActive() && dm().CurrentStatus() == SheetStatus::Active);
 }
 
 void TSalesheetDetailForm::StatusToErrandActionUpdate(QAction* action)
 {
-    action->setEnabled(dm().SalesheetZQ->isActive() && dm().SalesheetZQstatus->asString() == kStatusActive);
+    action->setEnabled(dm().SalesheetZQ->isActive() && dm().CurrentStatus() == SheetStatus::Active);
 }
 
 void TSalesheetDetailForm::PrintWorkErrandUpdate(QAction* action)

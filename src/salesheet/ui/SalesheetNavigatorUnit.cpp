@@ -7,8 +7,9 @@
 #include "host/MessageBox.h"
 #include "host/Services.h"
 #include "data/GlobalConsole.h"
+#include "data/SalesheetSearch.h"
+#include "data/SheetStatus.h"
 #include "resources/SalesheetResourceString.h"
-#include "ui/SalesheetSearch.h"
 
 using Editor = widgets::ValueListEditor::EditorKind;
 
@@ -46,7 +47,10 @@ void TSalesheetNavigatorForm::SetSearchProps()
         SearchVLE->setCaption(key.name, key.caption);
         SearchVLE->setEditorKind(key.name, editorOf(key.name));
     }
-    SearchVLE->setPickList(QStringLiteral("status"), {_SALESHEET_STAT_OPEN, _SALESHEET_STAT_ACTIVE, _SALESHEET_STAT_CLOSE});
+    QStringList statuses;
+    for (SheetStatus status : AllSheetStatuses())
+        statuses << SheetStatusText(status);
+    SearchVLE->setPickList(QStringLiteral("status"), statuses);
     // Both pairs of names carry the same captions; the hint tells them apart.
     for (const char* key : {"responsiblefirstname", "responsiblelastname"})
         SearchVLE->setHint(QString::fromLatin1(key), _SALESHEET_RESP_HINT);

@@ -1,4 +1,4 @@
-#include "ui/SalesheetSearch.h"
+#include "data/SalesheetSearch.h"
 
 #include "data/SalesheetDMUnit.h"
 #include "db/Error.h"
@@ -45,17 +45,6 @@ QString TSalesheetSearch::NormalizedDate(const QString& text)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-QString TSalesheetSearch::StatusCode(const QString& text)
-{
-    if (text == _SALESHEET_STAT_OPEN)
-        return QStringLiteral("0");
-    if (text == _SALESHEET_STAT_ACTIVE)
-        return QStringLiteral("1");
-    if (text == _SALESHEET_STAT_CLOSE)
-        return QStringLiteral("2");
-    return QString();
-}
-
 void TSalesheetSearch::ParseSQL(QString& statement, db::Params& params, const db::Dialect& dialect) const
 {
     QStringList conditions;
@@ -83,9 +72,8 @@ void TSalesheetSearch::ParseSQL(QString& statement, db::Params& params, const db
         }
         case Match::Status: {
             // A program code, so it may stand in the statement as a literal.
-            const QString code = StatusCode(value);
-            if (!code.isEmpty())
-                conditions << key.condition + QLatin1Char('\'') + code + QLatin1Char('\'');
+            if (const std::optional<SheetStatus> status = SheetStatusFromText(value))
+                conditions << key.condition + QLatin1Char('\'') + SheetStatusCode(*status) + QLatin1Char('\'');
             break;
         }
         }

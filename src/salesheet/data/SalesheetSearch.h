@@ -46,8 +46,6 @@ public:
     // yyyy-mm-dd for a date typed as yyyy-mm-dd or d.m.yyyy (with or without the
     // closing dot); empty when the text is not a date.
     static QString NormalizedDate(const QString& text);
-    // The status code of a status text, "0", "1" or "2"; empty for any other text.
-    static QString StatusCode(const QString& text);
 
 private:
     QHash<QString, QString> m_values;
