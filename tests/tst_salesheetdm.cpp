@@ -1,5 +1,6 @@
 #include "commands/NumberCommand.h"
 #include "data/SalesheetDMUnit.h"
+#include "data/SalesheetSearch.h"
 #include "data/SheetStatus.h"
 #include "host/HostTexts.h"
 #include "host/TDBIniFile.h"
@@ -53,6 +54,8 @@ private slots:
     void unknownStatusTexts();
     void currentStatusOfTheSheetShown_data();
     void currentStatusOfTheSheetShown();
+    void sheetLocatedBeyondAFilteredList_data() { TestDatabase::addBackends(); }
+    void sheetLocatedBeyondAFilteredList();
 
     void counts_data();
     void counts();
@@ -525,6 +528,28 @@ void TestSalesheetDM::currentStatusOfTheSheetShown()
     // The other row answers for itself.
     f.dm->SalesheetZQ->first();
     QCOMPARE(f.dm->CurrentStatus(), SheetStatus::Open);
+}
+
+void TestSalesheetDM::sheetLocatedBeyondAFilteredList()
+{
+    QFETCH(QString, backend);
+    ModuleFixture f(backend);
+    f.addSheet(QStringLiteral("1/24"), QDate(2024, 1, 1));
+    f.addSheet(QStringLiteral("2/24"), QDate(2024, 1, 2), QStringLiteral("1"));
+    TSalesheetSearch search;
+    search.SetValue(QStringLiteral("status"), QStringLiteral("Otvoren"));
+    QString statement;
+    db::Params params;
+    search.ParseSQL(statement, params, f.connection().dialect());
+    TSalesheetSearch::Open(*f.dm->SalesheetZQ, &f.connection(), statement, params);
+    QCOMPARE(f.dm->SalesheetZQ->recordCount(), 1);
+
+    QVERIFY(f.dm->LocateSheet(QStringLiteral("2/24")));
+    QCOMPARE(f.dm->SalesheetZQdocname->asString(), QStringLiteral("2/24"));
+    QCOMPARE(f.dm->CurrentStatus(), SheetStatus::Active);
+    QVERIFY(f.dm->LocateSheet(QStringLiteral("1/24")));
+    QCOMPARE(f.dm->SalesheetZQdocname->asString(), QStringLiteral("1/24"));
+    QVERIFY(!f.dm->LocateSheet(QStringLiteral("99/24")));
 }
 
 void TestSalesheetDM::counts_data()

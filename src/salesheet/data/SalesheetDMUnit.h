@@ -18,6 +18,12 @@
 class QWidget;
 class SheetMaterialValues;
 
+// A product that has a constraint, as the detail form's menu offers it.
+struct TConstrainedProduct {
+    qint32 ProductID;
+    QString Name; // empty when the product row is gone
+};
+
 // The refusal of a change to an item of a sheet that is not open.
 class SheetNotOpen : public db::Error {
 public:
@@ -116,6 +122,21 @@ public:
     bool CloseWithErrand();
     // The number of the work order CloseWithErrand wrote last.
     QString MadeErrandNumber;
+
+    // What the forms offer and show, read and stored here so that no form
+    // holds a statement or a settings key of its own.
+    // The products that have a constraint, by name.
+    QVector<TConstrainedProduct> ConstrainedProducts() const;
+    qint32 StoredWarehouseID() const;
+    // Stores the module's warehouse, then takes it as the current one.
+    void StoreWarehouse(qint32 warehouseId);
+    // Empty for a warehouse that no longer exists.
+    QString WarehouseName(qint32 warehouseId) const;
+    QStringList ColorPresets() const;
+    void StoreColorPresets(const QStringList& presets);
+    // Makes the sheet of this number the current one, looking among all
+    // sheets when the list does not hold it; false when there is none.
+    bool LocateSheet(const QString& number);
 
     // Numbering and options.
     QString GetDocNum(const QDate& date);

@@ -1,10 +1,8 @@
 #include "ui/SalesheetColorPresetUnit.h"
 
-#include "data/DelimitedText.h"
 #include "data/SalesheetDMUnit.h"
 #include "host/HelpContext.h"
 #include "host/MessageBox.h"
-#include "host/TDBIniFile.h"
 #include "ui/DialogPlacement.h"
 
 #include <QHBoxLayout>
@@ -13,9 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kSection = QStringLiteral("Salesheet");
-const QString kColorPreset = QStringLiteral("ColorPreset");
 
 // Empty once spaces and control characters are trimmed from both ends.
 bool IsBlankLine(const QString& line)
@@ -72,8 +67,7 @@ void TSalesheetColorDlg::FormCreate()
 {
     if (!SalesheetDM->connected())
         return;
-    const QString stored = host::TDBIniFile(*SalesheetDM->connection()).ReadString(kSection, kColorPreset, QString());
-    ItemMemo->setPlainText(SplitDelimited(stored).join(QLatin1Char('\n')));
+    ItemMemo->setPlainText(SalesheetDM->ColorPresets().join(QLatin1Char('\n')));
 }
 
 void TSalesheetColorDlg::OKBtnClick()
@@ -84,8 +78,7 @@ void TSalesheetColorDlg::OKBtnClick()
             if (IsBlankLine(lines[i]))
                 lines.removeAt(i);
         try {
-            // A line keeps its own spaces; they make it stored in quotes.
-            host::TDBIniFile(*SalesheetDM->connection()).WriteString(kSection, kColorPreset, JoinDelimited(lines));
+            SalesheetDM->StoreColorPresets(lines);
         } catch (const db::Error& e) {
             // The list stays on screen to be stored again.
             host::ShowError(e.message());

@@ -1,6 +1,5 @@
 #include "ui/SalesheetDetailUnit.h"
 
-#include "data/DelimitedText.h"
 #include "data/ReportArguments.h"
 #include "data/SalesheetDMUnit.h"
 #include "db/Error.h"
@@ -9,7 +8,6 @@
 #include "host/GetDate.h"
 #include "host/MessageBox.h"
 #include "host/Services.h"
-#include "host/TDBIniFile.h"
 #include "data/GlobalConsole.h"
 #include "resources/SalesheetResourceString.h"
 #include "ui/CuttingPlanAction.h"
@@ -29,7 +27,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolButton>
 #include <cmath>
@@ -322,20 +319,14 @@ void TSalesheetDetailForm::LoadOptions()
 {
     if (!dm().connected())
         return;
-    db::Connection& c = *dm().connection();
-    const QString presets
-        = host::TDBIniFile(c).ReadString(QStringLiteral("Salesheet"), QStringLiteral("ColorPreset"), QString());
-    ItemDBG->setPickList(QStringLiteral("color"), SplitDelimited(presets));
-
-    QSqlQuery q = c.exec(QStringLiteral("SELECT s.productid, p.name FROM salesheetitemconstraint AS s "
-                                        "LEFT JOIN product AS p ON s.productid = p.productid ORDER BY p.name ASC"));
+    ItemDBG->setPickList(QStringLiteral("color"), dm().ColorPresets());
     ItemsPM->clear();
-    while (q.next()) {
+    for (const TConstrainedProduct& product : dm().ConstrainedProducts()) {
         // A menu reads "&" as the mark of a shortcut letter; a name shows as it is.
-        QString caption = q.value(1).toString();
+        QString caption = product.Name;
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* entry = ItemsPM->addAction(caption);
-        entry->setData(db::toInt32(q.value(0), QStringLiteral("productid")));
+        entry->setData(product.ProductID);
         connect(entry, &QAction::triggered, this, [this, entry] { DefaultClick(entry); });
     }
 }
@@ -716,16 +707,8 @@ QWidget* TSalesheetDocumentViewer::ShowDocument(const QString& number)
     if (!SalesheetDM || !SalesheetDM->connected())
         return nullptr;
     try {
-        db::Query& sheets = *SalesheetDM->SalesheetZQ;
-        if (!sheets.isActive() || !sheets.locate(QStringLiteral("docname"), number)) {
-            // The list may be filtered; the sheet is looked for among all of them.
-            sheets.close();
-            sheets.setConnection(SalesheetDM->connection());
-            sheets.setSql(TSalesheetDM::SalesheetSelectLines());
-            sheets.open();
-            if (!sheets.locate(QStringLiteral("docname"), number))
-                return nullptr;
-        }
+        if (!SalesheetDM->LocateSheet(number))
+            return nullptr;
         SalesheetDM->LoadOptions();
         auto* form = new TSalesheetDetailForm(QApplication::activeWindow());
         QObject::connect(form, &QObject::destroyed, [] {

@@ -5,9 +5,7 @@
 #include "host/HostTexts.h"
 #include "host/MessageBox.h"
 #include "host/Services.h"
-#include "host/TDBIniFile.h"
 #include "data/GlobalConsole.h"
-#include "data/DMConnection.h"
 #include "ui/DialogPlacement.h"
 
 #include <QFrame>
@@ -15,13 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-const QString kSection = QStringLiteral("Salesheet");
-const QString kWarehouse = QStringLiteral("Warehouse");
-
-} // namespace
 
 TOptionsForm::TOptionsForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -78,12 +69,9 @@ void TOptionsForm::FormCreate()
 {
     if (!SalesheetDM->connected())
         return;
-    db::Connection& connection = *SalesheetDM->connection();
-    SalesheetDM->WarehouseID = host::TDBIniFile(connection).ReadInteger(kSection, kWarehouse, 0);
-    const QVariant name = connection.scalar(QStringLiteral("SELECT name FROM warehouse WHERE warehouseid = :id"),
-                                            {{QStringLiteral("id"), SalesheetDM->WarehouseID}});
+    SalesheetDM->WarehouseID = SalesheetDM->StoredWarehouseID();
     // A warehouse that no longer exists shows as none; its id stays as stored.
-    WarehouseEdit->setText(name.toString());
+    WarehouseEdit->setText(SalesheetDM->WarehouseName(SalesheetDM->WarehouseID));
 }
 
 void TOptionsForm::WHSelectButtonClick()
@@ -97,12 +85,11 @@ void TOptionsForm::WHSelectButtonClick()
     if (!warehouses->SelectWarehouse(chosen, 0))
         return;
     try {
-        // Stored first: the dialog shows no choice that did not reach the database.
-        host::TDBIniFile(DMConnection(*SalesheetDM)).WriteInteger(kSection, kWarehouse, chosen.WarehouseID);
+        // The dialog shows no choice that did not reach the database.
+        SalesheetDM->StoreWarehouse(chosen.WarehouseID);
     } catch (const db::Error& e) {
         host::ShowError(e.message());
         return;
     }
-    SalesheetDM->WarehouseID = chosen.WarehouseID;
     WarehouseEdit->setText(chosen.Name);
 }
