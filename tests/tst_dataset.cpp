@@ -41,6 +41,7 @@ std::unique_ptr<Query> sheetQuery(Connection& c)
 {
     auto q = std::make_unique<Query>(&c);
     q->setObjectName(QStringLiteral("SalesheetZQ"));
+    q->setTable(QStringLiteral("salesheet"), QStringLiteral("salesheetid"));
     q->setSql(sheetSql);
     return q;
 }
@@ -524,6 +525,7 @@ void TestDataSet::calculatedFields()
     c.exec(QStringLiteral("INSERT INTO salesheetitem (salesheetid, width, height, quantity, productid, price) VALUES (1, 200, 150, 3, 5, 10)"));
     c.exec(QStringLiteral("INSERT INTO salesheetitem (salesheetid, width, height, quantity, productid, price) VALUES (1, 100, 100, 1, 5, 10)"));
     Query q(&c);
+    q.setTable(QStringLiteral("salesheetitem"), QStringLiteral("salesheetitemid"));
     q.setSql(QStringList{QStringLiteral("SELECT si.*, CONCAT(p.name, '') AS productname FROM salesheetitem AS si"),
                          QStringLiteral("LEFT JOIN product AS p ON si.productid = p.productid WHERE si.salesheetid = :iddocument")});
     q.setParam(QStringLiteral("iddocument"), 1);
@@ -760,6 +762,7 @@ void TestDataSet::readerConvertsAndFreesConnection()
     QCOMPARE(totals.field(QStringLiteral("last")).asString(), QStringLiteral("2/24"));
 
     Query materials(&c);
+    materials.setTable(QStringLiteral("salesheetitemmaterial"), QStringLiteral("salesheetitemmaterialid"));
     materials.setSql({QStringLiteral("SELECT * FROM salesheetitemmaterial")});
     materials.open();
     QVERIFY(materials.field(QStringLiteral("ask")).asBoolean());

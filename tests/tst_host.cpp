@@ -211,6 +211,7 @@ void createItemTable(db::Connection& c)
 std::unique_ptr<db::Query> openItems(db::Connection& c)
 {
     auto q = std::make_unique<db::Query>(&c);
+    q->setTable(QStringLiteral("item"), QStringLiteral("itemid"));
     q->setSql(QStringLiteral("SELECT * FROM item ORDER BY itemid"));
     q->open();
     return q;

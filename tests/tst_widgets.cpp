@@ -235,6 +235,7 @@ void TestWidgets::gridPostsWhenLeavingTheRow()
         c.execute("INSERT INTO item (name, qty) VALUES (:n, 1)", {{"n", QString::fromLatin1(n)}});
 
     db::Query q(&c);
+    q.setTable(QStringLiteral("item"), QStringLiteral("id"));
     q.setSql("SELECT id, name, qty FROM item ORDER BY id");
     q.open();
     db::DataSource src(&q);
@@ -346,6 +347,7 @@ void TestWidgets::gridDownReadsOnInALongList()
     for (int i = 1; i <= 30; ++i)
         c.exec(QStringLiteral("INSERT INTO partner (partnerid, name) VALUES (%1, 'Partner %1')").arg(i));
     db::Query q(&c);
+    q.setTable(QStringLiteral("partner"), QStringLiteral("partnerid"));
     q.setSql(QStringLiteral("SELECT * FROM partner ORDER BY partnerid"));
     q.setFirstPiece(5);
     db::DataSource src(&q);
@@ -491,6 +493,7 @@ void TestWidgets::gridCtrlDelAsks()
     for (const char* n : {"a", "b", "c"})
         c.execute("INSERT INTO item (name) VALUES (:n)", {{"n", QString::fromLatin1(n)}});
     db::Query q(&c);
+    q.setTable(QStringLiteral("item"), QStringLiteral("id"));
     q.setSql("SELECT id, name FROM item ORDER BY id");
     q.open();
     db::DataSource src(&q);

@@ -152,13 +152,20 @@ void DataSet::clearRows()
     notifyLayout();
 }
 
+void DataSet::setTable(const QString& table, const QString& key)
+{
+    m_table = table.toLower();
+    m_key = key;
+}
+
 void DataSet::refresh()
 {
     requireActive();
     checkBrowseMode();
-    // Back to the same record, told by its first field (the key of every
-    // dataset of the module).
-    const QVariant id = m_cur >= 0 ? m_rows[size_t(m_cur)].values.value(0) : QVariant();
+    // Back to the same record, told by its key.
+    const Field* keyField = m_key.isEmpty() ? nullptr : findField(m_key);
+    const int key = keyField ? keyField->index() : -1;
+    const QVariant id = m_cur >= 0 && key >= 0 ? m_rows[size_t(m_cur)].values.value(key) : QVariant();
     m_fetchTimer->stop();
     dropMoreRows();
     m_rows.clear();
@@ -168,9 +175,9 @@ void DataSet::refresh()
     if (id.isNull())
         return;
     // The record may be among those still to be read.
-    if (!scrollToKey(id) && hasMoreRows()) {
+    if (!scrollToKey(key, id) && hasMoreRows()) {
         fetchAll();
-        scrollToKey(id);
+        scrollToKey(key, id);
     }
 }
 
@@ -196,10 +203,10 @@ bool DataSet::refreshRecord()
     return false;
 }
 
-bool DataSet::scrollToKey(const QVariant& id)
+bool DataSet::scrollToKey(int key, const QVariant& id)
 {
     for (int r = 0; r < recordCount(); ++r)
-        if (compareValues(m_rows[size_t(r)].values.value(0), id) == 0) {
+        if (compareValues(m_rows[size_t(r)].values.value(key), id) == 0) {
             scrollTo(r);
             return true;
         }

@@ -39,6 +39,13 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     Field& fieldAt(int i) const { return *m_fields[size_t(i)]; }
 
+    // The table a post writes and the column that tells its rows apart (a
+    // refresh finds the current record again by it). A dataset that names
+    // none can be read but not written.
+    void setTable(const QString& table, const QString& key);
+    const QString& tableName() const { return m_table; }
+    const QString& keyField() const { return m_key; }
+
     void open();
     void close();
     bool isActive() const { return m_state != State::Inactive; }
@@ -201,8 +208,8 @@ private:
     bool applySort();
     // applySort, the current record staying current.
     bool sortKeepingCurrent();
-    // Makes current the record whose first field (its key) is id; false when none is.
-    bool scrollToKey(const QVariant& id);
+    // Makes current the record whose key field is id; false when none is.
+    bool scrollToKey(int key, const QVariant& id);
     std::vector<Row> readMore(int max);
     void appendRows(std::vector<Row> rows);
     void fetchPiece();
@@ -217,6 +224,7 @@ private:
     int activeRow() const { return m_viewRow >= 0 ? m_viewRow : m_cur; }
     template <class F> void withViewRow(int row, F&& f) const;
 
+    QString m_table, m_key;
     StringPool m_pool;
     std::vector<Row> m_rows;      // the current record is edited in place
     Record m_original;            // its values before edit, for cancel and changed columns

@@ -5,7 +5,6 @@
 #include <limits>
 #include "db/Texts.h"
 
-#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -59,8 +58,6 @@ void Query::setSql(const QStringList& lines)
     if (isActive())
         close();
     m_sql = lines;
-    m_table.clear();
-    m_key.clear();
 }
 
 void Query::setParam(const QString& name, const QVariant& value)
@@ -81,39 +78,35 @@ QVariant Query::param(const QString& name) const
     return QVariant();
 }
 
-void Query::resolveTable()
+const TableInfo* Query::ownTable() const
 {
-    static const QRegularExpression from(QStringLiteral("\\bFROM\\s+`?([A-Za-z_][A-Za-z0-9_]*)`?"), QRegularExpression::CaseInsensitiveOption);
-    const auto m = from.match(sqlText());
-    if (!m.hasMatch()) {
-        m_table.clear();
-        m_key.clear();
-        return;
-    }
-    m_table = m.captured(1).toLower();
-    m_key = conn().tableInfo(m_table).keyColumn;
+    if (tableName().isEmpty())
+        return nullptr;
+    const TableInfo& t = conn().tableInfo(tableName());
+    if (!t.column(keyField()))
+        throw Error(QStringLiteral("Upit %1: tabela %2 nema ključ „%3“.").arg(objectName(), tableName(), keyField()));
+    return &t;
 }
 
 bool Query::ownColumn(const Field& f) const
 {
-    if (f.kind() != FieldKind::Data || m_table.isEmpty())
+    if (f.kind() != FieldKind::Data || tableName().isEmpty())
         return false;
-    return m_conn->tableInfo(m_table).column(f.name()) != nullptr;
+    return conn().tableInfo(tableName()).column(f.name()) != nullptr;
 }
 
 int Query::keyIndex() const
 {
-    const Field* f = m_key.isEmpty() ? nullptr : findField(m_key);
+    const Field* f = keyField().isEmpty() ? nullptr : findField(keyField());
     return f ? f->index() : -1;
 }
 
 std::vector<DataSet::Row> Query::fetchRows()
 {
-    resolveTable();
     dropMoreRows();
     // Looked up before the statement runs: a server's connection carries one
     // result at a time.
-    const TableInfo* table = m_table.isEmpty() ? nullptr : &conn().tableInfo(m_table);
+    const TableInfo* table = ownTable();
     auto cursor = RowCursor::open(conn(), sqlText(), m_params);
     auto columnIndex = [&](const QString& name) {
         for (int c = 0; c < cursor->columnCount(); ++c)
@@ -191,11 +184,10 @@ void Query::dropMoreRows()
 
 void Query::fillDefaults(QVector<QVariant>& values)
 {
-    if (m_table.isEmpty())
-        resolveTable();
-    if (m_table.isEmpty())
+    const TableInfo* table = ownTable();
+    if (!table)
         return;
-    const TableInfo& t = conn().tableInfo(m_table);
+    const TableInfo& t = *table;
     for (const auto& f : m_fields) {
         if (f->kind() != FieldKind::Data)
             continue;
@@ -208,7 +200,7 @@ void Query::fillDefaults(QVector<QVariant>& values)
 
 void Query::writeInsert(QVector<QVariant>& values)
 {
-    if (m_table.isEmpty())
+    if (tableName().isEmpty())
         throw Error(QStringLiteral("Upit %1 nema svoju tabelu za upis.").arg(objectName()));
     QStringList cols, marks;
     Params params;
@@ -224,8 +216,8 @@ void Query::writeInsert(QVector<QVariant>& values)
         params.append({QStringLiteral("p%1").arg(params.size()), v});
     }
     const QString sql = cols.isEmpty()
-        ? conn().dialect().emptyInsert(m_table)
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        ? conn().dialect().emptyInsert(tableName())
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tableName(), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     QSqlQuery q = conn().exec(sql, params);
     if (key >= 0 && values[key].isNull()) {
         const QVariant id = q.lastInsertId();
@@ -237,7 +229,7 @@ void Query::writeInsert(QVector<QVariant>& values)
 void Query::writeUpdate(const QVector<QVariant>& values, const QVector<QVariant>& old, const std::vector<bool>& changed)
 {
     const int key = keyIndex();
-    if (m_table.isEmpty() || key < 0)
+    if (tableName().isEmpty() || key < 0)
         throw Error(QStringLiteral("Upit %1 nema ključ za izmenu zapisa.").arg(objectName()));
     QStringList sets;
     Params params;
@@ -250,7 +242,7 @@ void Query::writeUpdate(const QVector<QVariant>& values, const QVector<QVariant>
     if (sets.isEmpty())
         return;
     params.append({QStringLiteral("k"), old[key]});
-    const int n = conn().execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :k").arg(m_table, sets.join(QStringLiteral(", ")), m_key), params);
+    const int n = conn().execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :k").arg(tableName(), sets.join(QStringLiteral(", ")), keyField()), params);
     if (n == 0)
         throw Error(texts::RecordChanged);
 }
@@ -258,15 +250,13 @@ void Query::writeUpdate(const QVector<QVariant>& values, const QVector<QVariant>
 void Query::writeDelete(const QVector<QVariant>& values)
 {
     const int key = keyIndex();
-    if (m_table.isEmpty() || key < 0)
+    if (tableName().isEmpty() || key < 0)
         throw Error(QStringLiteral("Upit %1 nema ključ za brisanje zapisa.").arg(objectName()));
-    conn().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(m_table, m_key), {{QStringLiteral("k"), values[key]}});
+    conn().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = :k").arg(tableName(), keyField()), {{QStringLiteral("k"), values[key]}});
 }
 
 bool Query::fetchRecord(Row& row)
 {
-    if (m_key.isEmpty())
-        resolveTable();
     const int key = keyIndex();
     if (key < 0 || m_feeds.empty())
         throw Error(QStringLiteral("Upit %1 nema ključ za ponovno čitanje zapisa.").arg(objectName()));
@@ -274,7 +264,7 @@ bool Query::fetchRecord(Row& row)
     // filter and its columns in their order, as the record was first read.
     Params params = m_params;
     params.append({QStringLiteral("refreshedkey"), row.values.value(key)});
-    const auto cursor = RowCursor::open(conn(), QStringLiteral("SELECT * FROM (%1) AS refreshed WHERE refreshed.%2 = :refreshedkey").arg(sqlText(), m_key),
+    const auto cursor = RowCursor::open(conn(), QStringLiteral("SELECT * FROM (%1) AS refreshed WHERE refreshed.%2 = :refreshedkey").arg(sqlText(), keyField()),
                                         params);
     if (!cursor->next())
         return false;

@@ -8,9 +8,9 @@ namespace db {
 
 class RowCursor;
 
-// A live dataset over one statement on a connection. The own table is the first
-// table after FROM; a post writes only its columns (only the changed ones on an
-// update), finds the row by its key alone, and reads an assigned key back.
+// A live dataset over one statement on a connection. A post writes only the
+// columns of the table named by setTable (only the changed ones on an update),
+// finds the row by the key named there alone, and reads an assigned key back.
 class VINDRA_DB_EXPORT Query : public DataSet {
     Q_OBJECT
 public:
@@ -37,10 +37,6 @@ public:
     // client-side order already.
     void setFirstPiece(int rows) { m_firstPiece = rows; }
 
-    // The own table and its key, found when the statement is opened.
-    const QString& tableName() const { return m_table; }
-    const QString& keyField() const { return m_key; }
-
 protected:
     std::vector<Row> fetchRows() override;
     bool hasMoreRows() const override { return m_cursor != nullptr; }
@@ -56,7 +52,9 @@ protected:
 
 private:
     Connection& conn() const;
-    void resolveTable();
+    // The own table as the database describes it, nullptr when none is
+    // named; raises db::Error when it has no column of the key's name.
+    const TableInfo* ownTable() const;
     bool ownColumn(const Field& f) const;
     int keyIndex() const;
     // Up to max rows from the open cursor, which goes when it has no more.
@@ -65,7 +63,6 @@ private:
     Connection* m_conn = nullptr;
     QStringList m_sql;
     Params m_params;
-    QString m_table, m_key;
 
     // Which result column feeds which field.
     struct Feed {

@@ -31,10 +31,12 @@ FieldDef calculated(const char* name, const QString& label)
     return {QString::fromLatin1(name), FieldType::Double, 0, label, QStringLiteral("0.00"), false, FieldKind::Calculated, true};
 }
 
-db::Query* makeQuery(QObject* owner, const char* name, const QStringList& sql, const QVector<FieldDef>& fields)
+db::Query* makeQuery(QObject* owner, const char* name, const char* table, const char* key, const QStringList& sql,
+                     const QVector<FieldDef>& fields)
 {
     auto* q = new db::Query(owner);
     q->setObjectName(QString::fromLatin1(name));
+    q->setTable(QString::fromLatin1(table), QString::fromLatin1(key));
     q->setSql(sql);
     for (const FieldDef& f : fields)
         q->addField(f);
@@ -116,7 +118,7 @@ void TSalesheetDM::createComponents()
     const QString money = QStringLiteral("0.00");
     const QString measure = QStringLiteral("0.###");
     // The issuer and the partner carry labels only so that a refusal names them.
-    SalesheetZQ = makeQuery(this, "SalesheetZQ", SalesheetSelectLines(), {
+    SalesheetZQ = makeQuery(this, "SalesheetZQ", "salesheet", "salesheetid", SalesheetSelectLines(), {
         data("salesheetid", FieldType::Id, 0, {}, {}, false, false),
         data("documentdate", FieldType::Date, 0, QStringLiteral("Datum"), {}, true),
         data("partnerid", FieldType::Id, 0, QStringLiteral("Partner"), {}, true, false),
@@ -139,7 +141,7 @@ void TSalesheetDM::createComponents()
     SalesheetDS = makeSource(this, "SalesheetDS", SalesheetZQ);
     ImageList = {moduleIcon()};
 
-    SalesheetItemZQ = makeQuery(this, "SalesheetItemZQ", SalesheetItemSelectLines(), {
+    SalesheetItemZQ = makeQuery(this, "SalesheetItemZQ", "salesheetitem", "salesheetitemid", SalesheetItemSelectLines(), {
         data("salesheetitemid", FieldType::Id, 0, {}, {}, false, false),
         data("salesheetid", FieldType::Id, 0, {}, {}, true, false),
         data("width", FieldType::Double, 0, QStringLiteral("Širina"), measure, true),
@@ -157,7 +159,7 @@ void TSalesheetDM::createComponents()
     });
     SalesheetItemDS = makeSource(this, "SalesheetItemDS", SalesheetItemZQ);
 
-    ConstraintZQ = makeQuery(this, "ConstraintZQ",
+    ConstraintZQ = makeQuery(this, "ConstraintZQ", "salesheetitemconstraint", "productid",
                              {QStringLiteral("SELECT s.*, CONCAT(p.name, '') AS name"),
                               QStringLiteral("FROM salesheetitemconstraint AS s "),
                               QStringLiteral("LEFT JOIN product AS p ON s.productid = p.productid")},
@@ -170,7 +172,7 @@ void TSalesheetDM::createComponents()
                              });
     ConstraintDS = makeSource(this, "ConstraintDS", ConstraintZQ);
 
-    MaterialZQ = makeQuery(this, "MaterialZQ",
+    MaterialZQ = makeQuery(this, "MaterialZQ", "salesheetitemmaterial", "salesheetitemmaterialid",
                            {QStringLiteral("SELECT sm.*, CONCAT(p.name, '') AS materialname"),
                             QStringLiteral("FROM salesheetitemmaterial AS sm"),
                             QStringLiteral("LEFT JOIN product AS p ON p.productid = sm.productid"),
@@ -212,7 +214,7 @@ void TSalesheetDM::createComponents()
         data("Unit", FieldType::String, 10),
     });
 
-    SubitemsZQ = makeQuery(this, "SubitemsZQ",
+    SubitemsZQ = makeQuery(this, "SubitemsZQ", "salesheetsubitem", "salesheetsubitemid",
                            {QStringLiteral("SELECT ss.*, CONCAT(p.name, '') AS productname"),
                             QStringLiteral("FROM salesheetsubitem AS ss"),
                             QStringLiteral("LEFT JOIN product AS p ON ss.productid = p.productid"),
@@ -244,7 +246,7 @@ void TSalesheetDM::createComponents()
         data("ErrandDate", FieldType::Date),
     });
 
-    ErrandZQ = makeQuery(this, "ErrandZQ", {QStringLiteral("SELECT *"), QStringLiteral("FROM errand")}, {
+    ErrandZQ = makeQuery(this, "ErrandZQ", "errand", "errandid", {QStringLiteral("SELECT *"), QStringLiteral("FROM errand")}, {
         data("errandid", FieldType::Id),
         data("parentid", FieldType::Id),
         data("comment", FieldType::String, 255),
@@ -255,7 +257,7 @@ void TSalesheetDM::createComponents()
         data("status", FieldType::String, 1, QStringLiteral("Status naloga"), {}, true),
         data("userid", FieldType::Id),
     });
-    ErrandItemZQ = makeQuery(this, "ErrandItemZQ",
+    ErrandItemZQ = makeQuery(this, "ErrandItemZQ", "erranditem", "erranditemid",
                              {QStringLiteral("SELECT *"), QStringLiteral("FROM erranditem"), QStringLiteral("WHERE errandid = :IDErrand")},
                              {
                                  data("erranditemid", FieldType::Id),
