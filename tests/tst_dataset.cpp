@@ -51,6 +51,8 @@ std::unique_ptr<Query> sheetQuery(Connection& c)
 class TestDataSet : public QObject {
     Q_OBJECT
 private slots:
+    void tableAndKeyAreNamed_data() { TestDatabase::addBackends(); }
+    void tableAndKeyAreNamed();
     void engineTexts_data();
     void engineTexts();
     void refusedAccount_data() { TestDatabase::addBackends(); }
@@ -996,6 +998,60 @@ void TestDataSet::lostConnection()
         QCOMPARE(c.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
         admin.execute(QStringLiteral("DROP USER '%1'@'localhost'").arg(account));
     }
+}
+
+void TestDataSet::tableAndKeyAreNamed()
+{
+    QFETCH(QString, backend);
+    TestDatabase t(backend, true);
+    QVERIFY2(t.isOpen(), qPrintable(t.error()));
+    Connection& c = t.connection();
+    seedHosts(c);
+    addSheet(c, 1, QStringLiteral("2024-01-01"), QStringLiteral("1/24"));
+    addSheet(c, 2, QStringLiteral("2024-01-02"), QStringLiteral("2/24"));
+    // Neither the first table after FROM nor the first field is the sheet's,
+    // and the first field is the same on both records.
+    const QStringList sql{QStringLiteral("SELECT p.name AS partnername, s.salesheetid, s.comment"),
+                          QStringLiteral("FROM partner AS p JOIN salesheet AS s ON s.partnerid = p.partnerid"),
+                          QStringLiteral("ORDER BY s.salesheetid")};
+    Query q(&c);
+    q.setTable(QStringLiteral("salesheet"), QStringLiteral("salesheetid"));
+    q.setSql(sql);
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    q.last();
+    q.edit();
+    q.field(QStringLiteral("comment")).setValue(QStringLiteral("drugi"));
+    q.post();
+    QCOMPARE(c.scalar(QStringLiteral("SELECT comment FROM salesheet WHERE salesheetid = 2")).toString(), QStringLiteral("drugi"));
+    QVERIFY(c.scalar(QStringLiteral("SELECT comment FROM salesheet WHERE salesheetid = 1")).toString().isEmpty());
+    q.refresh();
+    QCOMPARE(q.recNo(), 1);
+    QCOMPARE(q.field(QStringLiteral("salesheetid")).asInteger(), 2);
+    QVERIFY(q.refreshRecord());
+    QCOMPARE(q.field(QStringLiteral("comment")).asString(), QStringLiteral("drugi"));
+
+    // A dataset that names no table writes nothing: its fields are no
+    // table's columns, and a new record has nowhere to go.
+    Query list(&c);
+    list.setSql(sql);
+    list.open();
+    QCOMPARE(list.field(QStringLiteral("comment")).kind(), FieldKind::Joined);
+    list.edit();
+    list.field(QStringLiteral("comment")).setValue(QStringLiteral("treći"));
+    list.post();
+    list.append();
+    QVERIFY_THROWS_EXCEPTION(Error, list.post());
+    list.cancel();
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheet WHERE comment = 'treći'")).toInt(), 0);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheet")).toInt(), 2);
+
+    // A key that is no column of the table is refused before anything is read.
+    Query wrongKey(&c);
+    wrongKey.setTable(QStringLiteral("salesheet"), QStringLiteral("partnername"));
+    wrongKey.setSql(sql);
+    QVERIFY_THROWS_EXCEPTION(Error, wrongKey.open());
+    QVERIFY(!wrongKey.isActive());
 }
 
 QTEST_MAIN(TestDataSet)

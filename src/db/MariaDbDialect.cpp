@@ -105,10 +105,41 @@ std::unique_ptr<RowCursor> MariaDbDialect::openCursor(Connection& c, const QStri
 {
     // Parameters are bound by the driver; such a statement selects few rows.
     QStringList names;
-    statementText(sql, names);
-    if (names.isEmpty())
+    const QString text = statementText(sql, names);
+    if (names.isEmpty()) {
+        checkBound(0, parameterCount(text));
         return RowCursor::openMariaDb(c, sql);
+    }
     return RowCursor::openDriver(c, sql, params);
+}
+
+QString MariaDbDialect::translated(const QString& sql) const
+{
+    // The driver looks for named placeholders on its own and knows no
+    // backslash escape: to it a quote escaped so ends the text, and a `:name`
+    // after it would be taken for a parameter. Doubled, the quote means the
+    // same to the server and to the driver.
+    if (!sql.contains(u'\\'))
+        return sql;
+    QString out;
+    out.reserve(sql.size());
+    for (const SqlToken& t : tokens(sql)) {
+        const QStringView text = t.text(sql);
+        if (t.kind != SqlToken::Kind::Text || !text.contains(u'\\')) {
+            out += text;
+            continue;
+        }
+        const QChar quote = text.front();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\\' && i + 1 < text.size()) {
+                out += text[i + 1] == quote ? quote : text[i];
+                out += text[++i];
+            } else {
+                out += text[i];
+            }
+        }
+    }
+    return out;
 }
 
 void MariaDbDialect::configure(QSqlDatabase& db, const ConnectionUrl& url, const QString& password) const

@@ -36,6 +36,9 @@ public:
     Failure classify(const QSqlError& error) const override;
     QString meaning(const QSqlError& error) const override;
     QSqlError injected(Fault fault) const override;
+
+protected:
+    QString translated(const QString& sql) const override;
 };
 
 } // namespace db
