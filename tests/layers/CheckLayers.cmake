@@ -1,0 +1,126 @@
+# Fails when an include runs against the direction of the dependencies:
+#   cmake -DSOURCE_DIR=<folder holding src/> -P CheckLayers.cmake
+# Each offending include is printed as "<file>:<line>: <why>".
+#
+# In the plug-in a folder may include its own level and those below it:
+# resources < data < pricing < ui < commands < module. The plug-in never
+# includes a console header; db knows nothing of widgets or the host, widgets
+# nothing of the host, and the cutting optimiser stands alone. The forms reach
+# the database through the data module only.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<folder holding src/> -P CheckLayers.cmake")
+endif()
+set(src "${SOURCE_DIR}/src")
+if(NOT IS_DIRECTORY "${src}")
+  message(FATAL_ERROR "no src folder in ${SOURCE_DIR}")
+endif()
+
+set(plugin_levels resources data pricing ui commands module)
+string(JOIN ", " level_names ${plugin_levels})
+
+# What each top-level folder must never include.
+set(forbidden_db widgets host console salesheet)
+set(forbidden_widgets host console salesheet)
+set(forbidden_host console salesheet)
+set(forbidden_cutting db widgets host console salesheet)
+set(forbidden_salesheet console)
+set(forbidden_console salesheet)
+
+# Where an include is found: beside the including file, then in the include
+# paths of its folder (the plug-in's own root for the plug-in, then src/).
+# Answers the path under src/, or nothing for a header from outside (Qt, the
+# system, generated files).
+function(resolve_include out file_dir top name)
+  set(${out} "" PARENT_SCOPE)
+  set(bases "${file_dir}")
+  if(top STREQUAL "salesheet")
+    list(APPEND bases "${src}/salesheet")
+  endif()
+  list(APPEND bases "${src}")
+  foreach(base IN LISTS bases)
+    if(EXISTS "${base}/${name}" AND NOT IS_DIRECTORY "${base}/${name}")
+      get_filename_component(full "${base}/${name}" ABSOLUTE)
+      file(RELATIVE_PATH rel "${src}" "${full}")
+      if(NOT rel MATCHES "^\\.\\./")
+        set(${out} "${rel}" PARENT_SCOPE)
+      endif()
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+set(problems "")
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${src}" "${src}/*.h" "${src}/*.cpp")
+list(SORT files)
+foreach(rel IN LISTS files)
+  string(REGEX MATCH "^[^/]+" top "${rel}")
+  if(NOT rel MATCHES "/")
+    continue()
+  endif()
+  set(level -1)
+  set(folder "")
+  if(top STREQUAL "salesheet")
+    if(rel MATCHES "^salesheet/([^/]+)/")
+      set(folder "${CMAKE_MATCH_1}")
+      list(FIND plugin_levels "${folder}" level)
+    endif()
+    if(level EQUAL -1)
+      list(APPEND problems "src/${rel}:1: outside the plug-in's layer folders (${level_names})")
+      continue()
+    endif()
+  endif()
+
+  file(READ "${src}/${rel}" text)
+  if(NOT text MATCHES "#[ \t]*include")
+    continue()
+  endif()
+  # One list element per line; the characters that mean something to a list
+  # are taken out first (none of them can be part of an include's name here).
+  string(REPLACE "\\" "/" text "${text}")
+  string(REGEX REPLACE "[][;]" " " text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  get_filename_component(file_dir "${src}/${rel}" DIRECTORY)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(name "${CMAKE_MATCH_2}")
+    set(where "src/${rel}:${number}")
+    if(folder STREQUAL "ui" AND (name MATCHES "^QSql" OR name MATCHES "^QtSql/" OR name STREQUAL "host/TDBIniFile.h"))
+      list(APPEND problems "${where}: a form reaches the database itself (${name}), which is the data module's job")
+    endif()
+    resolve_include(target "${file_dir}" "${top}" "${name}")
+    if(target STREQUAL "")
+      continue()
+    endif()
+    string(REGEX MATCH "^[^/]+" target_top "${target}")
+    if(target_top IN_LIST forbidden_${top})
+      list(APPEND problems "${where}: ${top} must not include ${target_top} (${name})")
+      continue()
+    endif()
+    if(top STREQUAL "salesheet" AND target_top STREQUAL "salesheet")
+      set(target_level -1)
+      if(target MATCHES "^salesheet/([^/]+)/")
+        set(target_folder "${CMAKE_MATCH_1}")
+        list(FIND plugin_levels "${target_folder}" target_level)
+      endif()
+      if(target_level GREATER level)
+        list(APPEND problems "${where}: ${folder} must not include ${target_folder}, a higher layer (${name})")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(LENGTH problems count)
+  foreach(p IN LISTS problems)
+    message("${p}")
+  endforeach()
+  message(FATAL_ERROR "${count} include(s) against the layers")
+endif()
+message(STATUS "includes follow the layers")
