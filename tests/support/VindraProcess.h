@@ -15,11 +15,11 @@ struct Run {
     QString err;
 };
 
-// Runs build/bin/vindra with a home of its own, so that the embedded database
-// and the settings of the user who runs the tests are never touched. An extra
-// variable given as a null text is taken out of the environment.
-inline Run runVindra(const QTemporaryDir& home, const QStringList& args, const QByteArray& input = {},
-                     const QMap<QString, QString>& extraEnv = {})
+// Runs the vindra executable at `program` with a home of its own, so that the
+// embedded database and the settings of the user who runs the tests are never
+// touched. An extra variable given as a null text is taken out of the environment.
+inline Run runVindraAt(const QString& program, const QTemporaryDir& home, const QStringList& args,
+                       const QByteArray& input = {}, const QMap<QString, QString>& extraEnv = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("VINDRA_USER"));
@@ -38,7 +38,7 @@ inline Run runVindra(const QTemporaryDir& home, const QStringList& args, const Q
     }
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VINDRA_BIN_DIR "/vindra"), args);
+    p.start(program, args);
     if (!p.waitForStarted(10000))
         return {-1, {}, p.errorString()};
     p.write(input);
@@ -53,6 +53,13 @@ inline Run runVindra(const QTemporaryDir& home, const QStringList& args, const Q
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// The vindra of this build.
+inline Run runVindra(const QTemporaryDir& home, const QStringList& args, const QByteArray& input = {},
+                     const QMap<QString, QString>& extraEnv = {})
+{
+    return runVindraAt(QStringLiteral(VINDRA_BIN_DIR "/vindra"), home, args, input, extraEnv);
 }
 
 inline QString describe(const Run& r)
