@@ -53,7 +53,8 @@ MainWindow::MainWindow(std::vector<host::ComPtr<host::ISnapin>> snapins, const Q
     setObjectName(QStringLiteral("mainWindow"));
     host::help::setContext(this, host::help::MainWindow);
     setWindowTitle(QStringLiteral("Vindra — %1 — %2").arg(databaseText, userName));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("applications-office")));
+    // The installed icon; a build that is not installed has only the theme's generic one.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("rs.vindra.Vindra"), QIcon::fromTheme(QStringLiteral("applications-office"))));
 
     for (auto& s : snapins) {
         Entry e;

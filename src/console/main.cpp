@@ -28,6 +28,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vindra"));
     QApplication::setApplicationName(QStringLiteral("vindra"));
+    // Lets the desktop match the windows to the installed entry, its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("rs.vindra.Vindra"));
 
     const console::CommandLine cl = console::CommandLine::parse(QApplication::arguments().mid(1));
     if (!cl.error.isEmpty()) {
