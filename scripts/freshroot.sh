@@ -4,7 +4,8 @@
 # machine: there ./run --screenshot and ./test, then the Debian package the
 # tests made is installed with apt and the installed program run. The root is
 # unmounted and removed at the end, also when a step fails.
-# Needs root and the Debian mirror; VINDRA_DEBIAN_MIRROR picks another mirror.
+# Needs root and the Debian mirror; VINDRA_DEBIAN_MIRROR picks another mirror,
+# VINDRA_DEBIAN_SECURITY_MIRROR another for the security fixes.
 set -euo pipefail
 VINDRA_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$(id -u)" -ne 0 ]; then
@@ -18,6 +19,8 @@ commit=$(git -C "$VINDRA_ROOT" rev-parse --verify "HEAD^{commit}")
   || echo "freshroot: uncommitted changes are not tested, only commit $commit"
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/vindra-freshroot.XXXXXX")
+# A root folder as a system's: apt's own user reaches its lists through it.
+chmod 755 "$root"
 log=$(mktemp "${TMPDIR:-/var/tmp}/vindra-freshroot-log.XXXXXX")
 mounts=()
 cleanup() {
@@ -47,6 +50,14 @@ phase "debootstrap bookworm (minbase, git)"
 debootstrap --variant=minbase --include=git bookworm "$root" ${VINDRA_DEBIAN_MIRROR:-} >"$log" 2>&1 \
   || { tail -50 "$log"; exit 1; }
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# A Debian 12 system as installed takes its updates and security fixes too;
+# both come from the mirror debootstrap used, laid out as Debian's own.
+mirror=$(awk '$1 == "deb" { print $2; exit }' "$root/etc/apt/sources.list")
+cat >"$root/etc/apt/sources.list" <<SOURCES
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb ${VINDRA_DEBIAN_SECURITY_MIRROR:-${mirror%/}-security} bookworm-security main
+SOURCES
 for m in proc sys dev; do
   case $m in
     proc) mount -t proc proc "$root/proc" ;;
@@ -56,8 +67,9 @@ for m in proc sys dev; do
   mounts+=("$root/$m")
 done
 
-# The commit travels as a bundle, cloned by the root's own git.
-git -C "$VINDRA_ROOT" bundle create "$root/root/vindra.bundle" HEAD >"$log" 2>&1 || { cat "$log"; exit 1; }
+# The commit travels as a bundle, cloned by the root's own git into a folder
+# that every user reaches: some tests run the program as another user.
+git -C "$VINDRA_ROOT" bundle create "$root/usr/src/vindra.bundle" HEAD >"$log" 2>&1 || { cat "$log"; exit 1; }
 
 in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin \
@@ -65,15 +77,15 @@ in_root() {
 }
 
 phase "clone and ./run --screenshot"
-in_root "git clone -q /root/vindra.bundle /root/vindra && cd /root/vindra && git checkout -q --detach $commit
+in_root "git clone -q /usr/src/vindra.bundle /usr/src/vindra && cd /usr/src/vindra && git -c advice.detachedHead=false checkout -q --detach $commit
   ./run --screenshot /tmp/run.png --size 1024x700
   test -s /tmp/run.png"
 
 phase "./test"
-in_root "cd /root/vindra && ./test"
+in_root "cd /usr/src/vindra && ./test"
 
 phase "the package installed with apt"
-in_root "cd /root/vindra && apt-get install -y -qq --no-install-recommends ./build/vindra_*.deb >/dev/null
+in_root "cd /usr/src/vindra && apt-get install -y -qq --no-install-recommends ./build/vindra_*.deb >/dev/null
   cd /tmp
   test \"\$(command -v vindra)\" = /usr/bin/vindra
   vindra --screenshot /tmp/installed.png
