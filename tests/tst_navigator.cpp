@@ -7,12 +7,14 @@
 #include "support/ModuleFixture.h"
 #include "ui/SalesheetNavigatorUnit.h"
 #include "data/SalesheetSearch.h"
+#include "commands/SheetExportCommand.h"
 #include "commands/SheetsCommand.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QToolButton>
@@ -123,6 +125,8 @@ private slots:
     void longListShowsAtOnce();
     void sheetsCommand_data();
     void sheetsCommand();
+    void exportCommandPicksAsTheSearch_data() { TestDatabase::addBackends(); }
+    void exportCommandPicksAsTheSearch();
 };
 
 void TestNavigator::keysCaptionsAndEditors_data()
@@ -549,6 +553,32 @@ void TestNavigator::sheetsCommand()
         QVERIFY2(errors.startsWith(QLatin1String("usage: vindra sheets")), qPrintable(errors));
     else
         QCOMPARE(errors, error);
+}
+
+void TestNavigator::exportCommandPicksAsTheSearch()
+{
+    QFETCH(QString, backend);
+    ModuleFixture f(backend);
+    seed(f);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zakljucnice.csv"));
+    QString printed, errors;
+    QTextStream out(&printed), err(&errors);
+    QCOMPARE(runExportCommand({QStringLiteral("sheets"), path, QStringLiteral("--status"), QStringLiteral("Zatvoren")}, out, err), 0);
+    out.flush();
+    QCOMPARE(printed, QStringLiteral("Izvezeno: 1 zaključnica u %1\n").arg(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(QStringLiteral("212/24")) && !text.contains(QStringLiteral("7/24")), qPrintable(text));
+
+    QCOMPARE(runExportCommand({QStringLiteral("sheets"), path, QStringLiteral("--status"), QStringLiteral("Zatvorena")}, out, err), 1);
+    err.flush();
+    QVERIFY2(errors.startsWith(QStringLiteral("Nepoznat status „Zatvorena“")), qPrintable(errors));
+    errors.clear();
+    QCOMPARE(runExportCommand({QStringLiteral("sheets"), path, QStringLiteral("--status")}, out, err), 2);
+    err.flush();
+    QVERIFY2(errors.startsWith(QLatin1String("usage: vindra export sheets")), qPrintable(errors));
 }
 
 QTEST_MAIN(TestNavigator)

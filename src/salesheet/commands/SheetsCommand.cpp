@@ -1,32 +1,13 @@
 #include "commands/SheetsCommand.h"
 
+#include "commands/SheetSearchOptions.h"
 #include "data/SalesheetDMUnit.h"
 #include "data/SalesheetSearch.h"
-#include "data/SheetStatus.h"
 #include "db/Error.h"
 
 #include <QTextStream>
 
 namespace {
-
-struct Option {
-    QLatin1String name;
-    QLatin1String key;
-};
-
-// The command's options and the search keys they fill.
-constexpr Option options[] = {
-    {QLatin1String("--number"), QLatin1String("number")},
-    {QLatin1String("--from"), QLatin1String("datefrom")},
-    {QLatin1String("--to"), QLatin1String("dateto")},
-    {QLatin1String("--partner"), QLatin1String("partner")},
-    {QLatin1String("--status"), QLatin1String("status")},
-    {QLatin1String("--responsible-first"), QLatin1String("responsiblefirstname")},
-    {QLatin1String("--responsible-last"), QLatin1String("responsiblelastname")},
-    {QLatin1String("--closed-first"), QLatin1String("closedbyfirstname")},
-    {QLatin1String("--closed-last"), QLatin1String("closedbylastname")},
-    {QLatin1String("--comment"), QLatin1String("comment")},
-};
 
 // The printed columns, in this order.
 const char* const columns[] = {"docname", "documentdate", "status", "partnername", "responsibleperson",
@@ -34,9 +15,7 @@ const char* const columns[] = {"docname", "documentdate", "status", "partnername
 
 int usage(QTextStream& err)
 {
-    err << "usage: vindra sheets [--database URL] [--number P] [--from D] [--to D] [--partner P] [--status TEXT]\n"
-           "                     [--responsible-first F] [--responsible-last L] [--closed-first F] [--closed-last L]\n"
-           "                     [--comment P]\n";
+    err << "usage: vindra sheets [--database URL] " << SheetSearchOptions::Usage << '\n';
     err.flush();
     return 2;
 }
@@ -73,23 +52,13 @@ QString cellText(const db::DataSet& ds, int row, const db::Field& field)
 int runSheetsCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     TSalesheetSearch search;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const Option* option = nullptr;
-        for (const Option& o : options)
-            if (args[i] == o.name)
-                option = &o;
-        if (!option || i + 1 >= args.size())
-            return usage(err);
-        search.SetValue(option->key, args[++i]);
-    }
-    // The panel offers only the three texts; a mistyped one would list every sheet.
-    if (const QString status = search.Value(QStringLiteral("status"));
-        !status.isEmpty() && !SheetStatusFromText(status)) {
-        err << QStringLiteral("Nepoznat status „%1“; status je %2, %3 ili %4.\n")
-                   .arg(status, SheetStatusText(SheetStatus::Open), SheetStatusText(SheetStatus::Active),
-                        SheetStatusText(SheetStatus::Closed));
-        err.flush();
+    switch (SheetSearchOptions::Parse(args, search, err)) {
+    case SheetSearchOptions::Result::Usage:
+        return usage(err);
+    case SheetSearchOptions::Result::Refused:
         return 1;
+    case SheetSearchOptions::Result::Ok:
+        break;
     }
     if (!SalesheetDM || !SalesheetDM->connected()) {
         err << "Nema veze sa bazom.\n";
