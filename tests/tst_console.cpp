@@ -796,7 +796,7 @@ void TestConsole::demoDataIsInstalledOnce()
     QCOMPARE(console::DemoData::install(c), console::DemoData::Result::Installed);
     const QStringList tables{"user", "userright", "partner", "product", "warehouse", "salesheet", "salesheetitem",
                              "salesheetsubitem", "salesheetitemconstraint", "salesheetitemmaterial", "errand",
-                             "erranditem", "settings"};
+                             "erranditem", "settings", "company", "cuttingstock", "cuttingsettings"};
     QMap<QString, qint64> before;
     for (const QString& t : tables)
         before[t] = count(c, t);
@@ -834,6 +834,15 @@ void TestConsole::demoDataContents()
     QVERIFY(count(c, QStringLiteral("product")) >= 10);
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM product WHERE price IS NULL OR tax IS NULL")).toInt(), 0);
     QCOMPARE(count(c, QStringLiteral("warehouse")), 2);
+    // Its own letterhead, with an account, so that the sheet prints its payment code.
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM company WHERE name <> '' AND pib IS NOT NULL AND bankaccount IS NOT NULL")).toInt(), 1);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM settings WHERE section = 'Company'")).toInt(), 0);
+    // The glass is cut from stock: whole sheets without a count and one offcut.
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM cuttingstock s JOIN product p ON p.productid = s.productid "
+                                     "WHERE p.name = 'Staklo float 4 mm' AND ((s.offcut = 0 AND s.quantity IS NULL AND s.width = 3210) "
+                                     "OR (s.offcut = 1 AND s.quantity = 1))"))
+                 .toInt(),
+             2);
     // Every product sold on a sheet by the piece has a constraint row, so
     // that its area counts the pieces.
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM salesheetitem i WHERE NOT EXISTS "
@@ -905,8 +914,6 @@ void TestConsole::demoDataContents()
     const host::TDBIniFile ini(c);
     QCOMPARE(ini.ReadString(QStringLiteral("Document"), QStringLiteral("DocNumFmt"), {}), QStringLiteral("{g}{g}{g}/yy"));
     QCOMPARE(ini.ReadString(QStringLiteral("Errand"), QStringLiteral("ErrNumFmt"), {}), QStringLiteral("{g}{g}{g}/yy"));
-    for (const char* key : {"Name", "Address", "City", "Phone", "TaxNumber"})
-        QVERIFY2(!ini.ReadString(QStringLiteral("Company"), QString::fromLatin1(key), {}).isEmpty(), key);
 }
 
 void TestConsole::demoDataAgreesWithTheModule()

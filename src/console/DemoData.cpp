@@ -226,6 +226,8 @@ public:
         writeRules();
         writeSheets();
         writeSettings();
+        writeCompany();
+        writeCuttingStock();
     }
 
 private:
@@ -430,17 +432,44 @@ private:
         ini.WriteInteger(QStringLiteral("Salesheet"), QStringLiteral("Warehouse"), int(m_warehouses.first()));
         ini.WriteString(QStringLiteral("Salesheet"), QStringLiteral("ColorPreset"),
                         QStringLiteral("Bela;Braon;Antracit;\"Zlatni hrast\";Siva"));
-        // Placeholders the shop replaces with its own data for the print header.
-        const QVector<std::pair<QString, QString>> company = {
-            {QStringLiteral("Name"), QStringLiteral("Naziv firme d.o.o.")},
-            {QStringLiteral("Address"), QStringLiteral("Ulica i broj")},
-            {QStringLiteral("City"), QStringLiteral("11000 Beograd")},
-            {QStringLiteral("Phone"), QStringLiteral("011 000 0000")},
-            {QStringLiteral("TaxNumber"), QStringLiteral("PIB 100000000")},
-        };
-        for (const auto& [key, value] : company)
-            ini.WriteString(QStringLiteral("Company"), key, value);
         ini.WriteString(markerSection, markerKey, QStringLiteral("1"));
+    }
+
+    // A letterhead of its own, so that the demo prints as a shop's documents
+    // do (the payment code included); the shop's own data, if entered first, stays.
+    void writeCompany()
+    {
+        if (m_conn.scalar(QStringLiteral("SELECT COUNT(*) FROM company")).toLongLong() > 0)
+            return;
+        m_conn.execute(QStringLiteral("INSERT INTO company (companyid, name, address, zip, city, pib, mb, phone, email, web, "
+                                      "bankaccount) VALUES (1, :name, :address, :zip, :city, :pib, :mb, :phone, :email, :web, :account)"),
+                       {{QStringLiteral("name"), QStringLiteral("Staklo i ramovi Primer d.o.o.")},
+                        {QStringLiteral("address"), QStringLiteral("Bulevar kralja Petra 12")},
+                        {QStringLiteral("zip"), QStringLiteral("21000")},
+                        {QStringLiteral("city"), QStringLiteral("Novi Sad")},
+                        {QStringLiteral("pib"), QStringLiteral("108456721")},
+                        {QStringLiteral("mb"), QStringLiteral("21345678")},
+                        {QStringLiteral("phone"), QStringLiteral("021 400 500")},
+                        {QStringLiteral("email"), QStringLiteral("prodaja@staklo-primer.example")},
+                        {QStringLiteral("web"), QStringLiteral("www.staklo-primer.example")},
+                        {QStringLiteral("account"), QStringLiteral("160-0000000012345-95")}});
+    }
+
+    // The float glass is cut from whole sheets, of which there are always
+    // enough, and one offcut kept from an earlier plan.
+    void writeCuttingStock()
+    {
+        for (const QString& name : {QStringLiteral("Staklo float 4 mm"), QStringLiteral("Staklo float 6 mm")}) {
+            const qint64 id = m_products.at(name);
+            m_conn.execute(QStringLiteral("INSERT INTO cuttingsettings (productid) VALUES (:p)"), {{QStringLiteral("p"), id}});
+            m_conn.execute(QStringLiteral("INSERT INTO cuttingstock (productid, width, height, quantity, offcut) "
+                                          "VALUES (:p, 3210, 2250, NULL, 0)"),
+                           {{QStringLiteral("p"), id}});
+        }
+        m_conn.execute(QStringLiteral("INSERT INTO cuttingstock (productid, width, height, quantity, offcut, comment) "
+                                      "VALUES (:p, 1200, 800, 1, 1, :c)"),
+                       {{QStringLiteral("p"), m_products.at(QStringLiteral("Staklo float 4 mm"))},
+                        {QStringLiteral("c"), QStringLiteral("Ostatak iz ranijeg plana")}});
     }
 
     static const Product& product(const QString& name)
