@@ -33,8 +33,13 @@ QVariant bindableValue(const QVariant& v)
     return v;
 }
 
-const QVariant& paramValue(const Params& params, const QString& name)
+const QVariant& paramValue(const Params& params, const QString& name, qsizetype hint)
 {
+    // Parameters are mostly given in the order they occur: a statement of
+    // many rows has thousands, and a search from the start for each would
+    // cost their number squared.
+    if (hint >= 0 && hint < params.size() && params[hint].first.compare(name, Qt::CaseInsensitive) == 0)
+        return params[hint].second;
     auto it = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p.first.compare(name, Qt::CaseInsensitive) == 0; });
     if (it == params.end())
         throw Error(QStringLiteral("Parametar :%1 nema vrednost.").arg(name));
@@ -179,9 +184,11 @@ void Connection::fail(const QSqlError& error, const QString& sql)
     throw Error(engineMessage(error, dialect()));
 }
 
-void Connection::countStatement()
+void Connection::countStatement(int roundTrips)
 {
     ++m_statements;
+    if (!dialect().embedded())
+        m_roundTrips += roundTrips;
     if (m_failIn > 0 && --m_failIn == 0)
         raiseInjected(m_fault);
 }
@@ -296,8 +303,9 @@ QSqlQuery Connection::exec(const QString& sql, const Params& params, bool forwar
     const QString text = dialect().statementText(sql, names);
     QSqlQuery q(m_db);
     q.setForwardOnly(forwardOnly);
-    countStatement();
-    if (names.isEmpty() && params.isEmpty()) {
+    const bool prepared = !(names.isEmpty() && params.isEmpty());
+    countStatement(prepared ? kPreparedRoundTrips : kTextRoundTrips);
+    if (!prepared) {
         Dialect::checkBound(0, dialect().parameterCount(text));
         if (!q.exec(text))
             fail(q.lastError(), sql);
@@ -306,8 +314,8 @@ QSqlQuery Connection::exec(const QString& sql, const Params& params, bool forwar
     if (!q.prepare(text))
         fail(q.lastError(), sql);
     Dialect::checkBound(int(names.size()), dialect().preparedParameters(q, text));
-    for (const QString& n : names)
-        q.addBindValue(bindableValue(paramValue(params, n)));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        q.addBindValue(bindableValue(paramValue(params, names[i], i)));
     if (!q.exec())
         fail(q.lastError(), sql);
     return q;

@@ -81,9 +81,21 @@ public:
     QSqlDatabase& database() { return m_db; }
     // Number of statements sent so far (benchmarks count them).
     qint64 statementCount() const { return m_statements; }
-    // Counts a statement about to be sent; raises the failure a test asked for
-    // (see failStatement) when its turn has come.
-    void countStatement();
+    // Times so far that this connection sent a request to the server and
+    // waited for its answer, which is what a distant server makes slow. A
+    // statement without parameters is one: the text goes out, the answer and
+    // its rows come back. One with parameters goes through the driver's
+    // prepared statement: prepare, reset and execute are one each, so three
+    // (the rows follow the execute's answer; closing the statement is not
+    // answered, so not waited for). Opening the connection is not counted;
+    // nothing crosses a wire on SQLite, which stays at 0.
+    qint64 roundTripCount() const { return m_roundTrips; }
+    static constexpr int kTextRoundTrips = 1;
+    static constexpr int kPreparedRoundTrips = 3;
+    // Counts a statement about to be sent and the round trips it costs on a
+    // server; raises the failure a test asked for (see failStatement) when
+    // its turn has come.
+    void countStatement(int roundTrips);
 
     // How a statement made to fail by failStatement fails. The error raised
     // is the one a real failure of that kind raises.
@@ -184,6 +196,7 @@ private:
     QHash<QString, TableInfo> m_tables;
     int m_transactionDepth = 0;
     qint64 m_statements = 0;
+    qint64 m_roundTrips = 0;
     qint64 m_retries = 0;
     int m_failIn = 0;
     Fault m_fault = Fault::Error;
@@ -192,8 +205,10 @@ private:
 
 // A parameter value as the drivers bind it (dates as yyyy-mm-dd).
 VINDRA_DB_EXPORT QVariant bindableValue(const QVariant& v);
-// The value of a named parameter; raises db::Error when it has none.
-VINDRA_DB_EXPORT const QVariant& paramValue(const Params& params, const QString& name);
+// The value of a named parameter; raises db::Error when it has none. hint:
+// where it is expected, the placeholder's position in the statement (the
+// names of one statement's parameters are distinct).
+VINDRA_DB_EXPORT const QVariant& paramValue(const Params& params, const QString& name, qsizetype hint = -1);
 
 // Checked narrowing of an id read from a 64-bit column to the 32-bit integer the
 // module works with; a value outside that range is an error, never truncated.

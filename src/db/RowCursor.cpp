@@ -99,7 +99,7 @@ public:
         m_db = static_cast<sqlite3*>(c.nativeHandle());
         QStringList names;
         const QByteArray text = c.dialect().statementText(sql, names).toUtf8();
-        c.countStatement();
+        c.countStatement(0);
         sqlite3_stmt* prepared = nullptr;
         const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &prepared, nullptr);
         // Owned before anything else can fail: a bind that throws finalizes it.
@@ -108,7 +108,7 @@ public:
             fail();
         Dialect::checkBound(int(names.size()), sqlite3_bind_parameter_count(stmt()));
         for (int i = 0; i < names.size(); ++i)
-            bind(i + 1, bindableValue(paramValue(params, names[i])));
+            bind(i + 1, bindableValue(paramValue(params, names[i], i)));
     }
 
     int columnCount() const override { return sqlite3_column_count(stmt()); }
@@ -230,7 +230,7 @@ public:
     MariaDbCursor(Connection& c, const QString& sql) : m_conn(c), m_mysql(static_cast<MYSQL*>(c.nativeHandle()))
     {
         const QByteArray text = sql.toUtf8();
-        c.countStatement();
+        c.countStatement(Connection::kTextRoundTrips);
         if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size())) != 0)
             fail();
         // Rows not read are read and dropped when it goes, so the connection is free again.
