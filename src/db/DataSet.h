@@ -90,6 +90,10 @@ public:
     void remove();
     // Posts when editing, does nothing when browsing.
     void checkBrowseMode();
+    // Raises what a post would refuse in a record of these values (one per
+    // field, in the fields' order), so that rows written together in one
+    // statement are held to the rules of a post.
+    void checkValues(const QVector<QVariant>& values) const { checkRecord(values); }
     // A control that holds input not yet written into the record (an open
     // cell editor) writes it when the record is posted, so that a post from
     // any button, key or rule saves what the user sees. A writer raises
