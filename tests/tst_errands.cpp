@@ -233,12 +233,14 @@ void TestErrands::failureWritesNothing()
     openSheet(*f.dm, f.connection(), sheet);
     if (failure == QLatin1String("format"))
         f.dm->ErrNumFormat = QStringLiteral("yy/mm");
-    int posted = 0;
+    // The database itself refuses the second material's line.
     if (failure == QLatin1String("database"))
-        f.dm->ErrandItemZQ->beforePost = [&posted](db::DataSet&) {
-            if (++posted == 4)
-                throw db::Error(QStringLiteral("veza je pukla"));
-        };
+        f.connection().exec(f.connection().dialect() == db::Dialect::SQLite
+                                ? QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON erranditem "
+                                                 "WHEN NEW.productid = 21 BEGIN SELECT RAISE(ABORT, 'veza je pukla'); END")
+                                : QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON erranditem FOR EACH ROW "
+                                                 "BEGIN IF NEW.productid = 21 THEN SIGNAL SQLSTATE '45000' "
+                                                 "SET MESSAGE_TEXT = 'veza je pukla'; END IF; END"));
     try {
         f.dm->MakeErrand();
         QFAIL("making the errand must fail");
@@ -249,7 +251,8 @@ void TestErrands::failureWritesNothing()
     QVERIFY(!f.dm->ErrandZQ->isActive());
     QVERIFY(!f.connection().inTransaction());
     // Nothing is held that would stop the next errand.
-    f.dm->ErrandItemZQ->beforePost = nullptr;
+    if (failure == QLatin1String("database"))
+        f.connection().exec(QStringLiteral("DROP TRIGGER refuse_line"));
     f.connection().exec(QStringLiteral("UPDATE salesheetitem SET productid = 11"));
     f.dm->ErrNumFormat = QStringLiteral("{g}{g}{g}/yy");
     f.dm->DocumentItemsOpen();

@@ -224,6 +224,7 @@ private:
     // Errands: who makes it (asking for the services), and its rows.
     std::optional<host::TUserDesc> ErrandUser();
     void WriteErrand(const host::TUserDesc& user);
+    void WriteErrandLines(db::Connection& c, qint32 errandId);
 
     // Items: the save of one, with everything it recomputes, in one transaction.
     void PostItem(const std::function<void()>& attempt);

@@ -53,33 +53,6 @@ QVector<TErrandListRow> ReadErrandList(db::Connection& c)
     return rows;
 }
 
-void RecordErrandSources(db::Connection& c, qint32 errandId, db::DataSet& items, db::DataSet& lines)
-{
-    QVector<qint64> ids;
-    QSqlQuery q = c.exec(QStringLiteral("SELECT erranditemid FROM erranditem WHERE errandid = :e ORDER BY erranditemid"),
-                         {{QStringLiteral("e"), errandId}});
-    while (q.next())
-        ids << q.value(0).toLongLong();
-    if (ids.size() != items.recordCount() + lines.recordCount())
-        throw db::Error(QStringLiteral("Radni nalog nema onoliko redova koliko je upisano."));
-    int at = 0;
-    for (int r = 0; r < items.recordCount(); ++r, ++at)
-        c.execute(QStringLiteral("UPDATE erranditem SET sourceitemid = :s, width = :w, height = :h, color = :c, "
-                                 "description = :d WHERE erranditemid = :id"),
-                  {{QStringLiteral("s"), items.valueAt(r, items.field(QStringLiteral("ID")).index())},
-                   {QStringLiteral("w"), items.valueAt(r, items.field(QStringLiteral("Width")).index())},
-                   {QStringLiteral("h"), items.valueAt(r, items.field(QStringLiteral("Height")).index())},
-                   {QStringLiteral("c"), items.valueAt(r, items.field(QStringLiteral("Color")).index())},
-                   {QStringLiteral("d"), items.valueAt(r, items.field(QStringLiteral("Description")).index())},
-                   {QStringLiteral("id"), ids[at]}});
-    const db::Field* unit = lines.findField(QStringLiteral("Unit"));
-    for (int r = 0; r < lines.recordCount(); ++r, ++at)
-        c.execute(QStringLiteral("UPDATE erranditem SET sourceitemid = :s, unit = :u WHERE erranditemid = :id"),
-                  {{QStringLiteral("s"), lines.valueAt(r, lines.field(QStringLiteral("ID")).index())},
-                   {QStringLiteral("u"), unit ? lines.valueAt(r, unit->index()) : QVariant()},
-                   {QStringLiteral("id"), ids[at]}});
-}
-
 QString PrepareErrandReprint(TSalesheetDM& dm, qint32 errandId)
 {
     db::Connection& c = *dm.connection();

@@ -28,11 +28,6 @@ struct TErrandListRow {
 // The work orders made from sales sheets, newest first.
 QVector<TErrandListRow> ReadErrandList(db::Connection& c);
 
-// Writes beside an errand's lines what the printed work order needs to show
-// them again as they were made: the item each line belongs to, and the
-// item's measures, colour and note. The lines are those just written from
-// items and lines (the print datasets), in that order.
-void RecordErrandSources(db::Connection& c, qint32 errandId, db::DataSet& items, db::DataSet& lines);
 
 // Fills the print datasets from the stored errand (its lines, not the sheet
 // as it is now) and prints the work order again. The preparation answers the

@@ -1,4 +1,5 @@
 #include "data/NumberFormat.h"
+#include "db/MultiRowInsert.h"
 #include "data/SalesheetDMUnit.h"
 #include "data/SalesheetErrandList.h"
 #include "host/HostTexts.h"
@@ -82,6 +83,46 @@ bool TSalesheetDM::CloseWithErrand()
     return ChangeStoredStatus(SheetStatus::Active, SheetStatus::Closed, {}, [&] { WriteErrand(*user); }, ErrandNumberLock);
 }
 
+void TSalesheetDM::WriteErrandLines(db::Connection& c, qint32 errandId)
+{
+    // With each line goes what the printed work order needs to show it again
+    // as it was made: the item it belongs to, and the item's measures, colour
+    // and note. All lines go in a few statements, in the order of the print
+    // datasets, each held to the rules of the errand line query.
+    db::MultiRowInsert rows(QStringLiteral("erranditem"),
+                            {QStringLiteral("errandid"), QStringLiteral("erranditemtype"), QStringLiteral("productid"),
+                             QStringLiteral("quantity"), QStringLiteral("productname"), QStringLiteral("sourceitemid"),
+                             QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("color"),
+                             QStringLiteral("description"), QStringLiteral("unit")});
+    QVector<QVariant> checked(ErrandItemZQ->fieldCount());
+    const auto addLines = [&](const db::DataSet& from, const QString& kind) {
+        const bool ofItems = &from == SaleSheetDocumentItemCDS;
+        const auto column = [&from](const char* name) { return from.field(QString::fromLatin1(name)).index(); };
+        const int productId = column("ProductID"), quantity = column("Quantity"), name = column("Name"), source = column("ID");
+        const db::Field* unit = ofItems ? nullptr : from.findField(QStringLiteral("Unit"));
+        for (int r = 0; r < from.recordCount(); ++r) {
+            const QVariant product = from.valueAt(r, productId);
+            const QVariant amount = from.valueAt(r, quantity);
+            const QVariant text = from.valueAt(r, name);
+            // As the line's fields take them: a missing number is 0, a missing text empty.
+            const QVariant values[] = {errandId, kind, product.isNull() ? 0 : product.toLongLong(),
+                                       amount.isNull() ? 0.0 : amount.toDouble(), text.isNull() ? QString() : text.toString()};
+            checked[ErrandItemZQerrandid->index()] = values[0];
+            checked[ErrandItemZQerranditemtype->index()] = values[1];
+            checked[ErrandItemZQproductid->index()] = values[2];
+            checked[ErrandItemZQquantity->index()] = values[3];
+            checked[ErrandItemZQproductname->index()] = values[4];
+            ErrandItemZQ->checkValues(checked);
+            const auto item = [&](const char* field) { return ofItems ? from.valueAt(r, column(field)) : QVariant(); };
+            rows.add({values[0], values[1], values[2], values[3], values[4], from.valueAt(r, source), item("Width"),
+                      item("Height"), item("Color"), item("Description"), unit ? from.valueAt(r, unit->index()) : QVariant()});
+        }
+    };
+    addLines(*SaleSheetDocumentItemCDS, QStringLiteral("o"));
+    addLines(*SaleSheetWorkErrandCDS, QStringLiteral("i"));
+    rows.execute(c);
+}
+
 void TSalesheetDM::WriteErrand(const host::TUserDesc& user)
 {
     db::Connection& c = DMConnection(*this);
@@ -100,27 +141,7 @@ void TSalesheetDM::WriteErrand(const host::TUserDesc& user)
     MadeErrandNumber = ErrandZQnumber->asString();
     const qint32 errandId = ErrandZQerrandid->asInteger();
 
-    ErrandItemZQ->close();
-    ErrandItemZQ->setConnection(&c);
-    ErrandItemZQ->setParam(QStringLiteral("IDErrand"), errandId);
-    ErrandItemZQ->open();
-    const auto writeLines = [&](db::DataSet& from, const QString& kind) {
-        const db::Field& productId = from.field(QStringLiteral("ProductID"));
-        const db::Field& quantity = from.field(QStringLiteral("Quantity"));
-        const db::Field& name = from.field(QStringLiteral("Name"));
-        for (from.first(); !from.eof(); from.next()) {
-            ErrandItemZQ->append();
-            ErrandItemZQerrandid->setValue(errandId);
-            ErrandItemZQerranditemtype->setValue(kind);
-            ErrandItemZQproductid->setValue(productId.asInteger());
-            ErrandItemZQquantity->setValue(quantity.asDouble());
-            ErrandItemZQproductname->setValue(name.asString());
-            ErrandItemZQ->post();
-        }
-    };
-    writeLines(*SaleSheetDocumentItemCDS, QStringLiteral("o"));
-    writeLines(*SaleSheetWorkErrandCDS, QStringLiteral("i"));
-    RecordErrandSources(c, errandId, *SaleSheetDocumentItemCDS, *SaleSheetWorkErrandCDS);
+    WriteErrandLines(c, errandId);
 
     // The key of the link refuses a second work order for one sheet, however
     // it was asked for; that is no collision to try again.

@@ -1,6 +1,10 @@
 #include "data/SalesheetDMUnit.h"
 
+#include "data/MaterialValuesScope.h"
+
+#include <QHash>
 #include <QSqlQuery>
+#include <optional>
 
 namespace {
 
@@ -45,6 +49,11 @@ void TSalesheetDM::PrepareZakljucnicaPrint()
     db::Field& productId = items.field(QStringLiteral("ProductID"));
     db::Field& tax = items.field(QStringLiteral("Tax"));
 
+    // Every item's calculation on the way takes its material value from one
+    // read of the sheet's, not from a statement of its own.
+    std::optional<MaterialValuesScope> values;
+    if (connection() && !SalesheetItemZQ->isEmpty())
+        values.emplace(*this);
     const db::ControlsDisabled quiet(*SalesheetItemZQ);
     const db::DataSet::Bookmark current = SalesheetItemZQ->bookmark();
     SalesheetItemZQ->first();
@@ -71,6 +80,10 @@ void TSalesheetDM::PrepareZakljucnicaPrint()
 
 void TSalesheetDM::PrepareWorkOrderPrint()
 {
+    // One read of the material values serves both walks through the items.
+    std::optional<MaterialValuesScope> values;
+    if (connection() && !SalesheetItemZQ->isEmpty())
+        values.emplace(*this);
     PrepareZakljucnicaPrint();
     if (!connection())
         throw db::Error(QStringLiteral("Modul nema vezu sa bazom podataka."));
@@ -83,29 +96,41 @@ void TSalesheetDM::PrepareWorkOrderPrint()
     db::Field& productId = lines.field(QStringLiteral("ProductID"));
     db::Field& unit = lines.field(QStringLiteral("Unit"));
 
+    // The sub-items of all the sheet's items in one read, each item's in the
+    // order of their ids, as a read of one item's gives them; found through
+    // the items, so that a sub-item belongs to the item it names as its parent.
+    struct SubitemLine {
+        QVariant parentId, name, quantity, productId, unit;
+    };
+    QHash<qint64, QVector<SubitemLine>> subitems;
+    {
+        QSqlQuery sub = c.exec(QStringLiteral("SELECT ss.parentid, CONCAT(p.name, '') AS materialname, ss.quantity, ss.productid, "
+                                              "p.unit AS materialunit FROM salesheetitem AS si "
+                                              "JOIN salesheetsubitem AS ss ON ss.parentid = si.salesheetitemid "
+                                              "LEFT JOIN product AS p ON p.productid = ss.productid "
+                                              "WHERE si.salesheetid = :sheet ORDER BY ss.parentid, ss.salesheetsubitemid"),
+                               {{QStringLiteral("sheet"), ItemsSheetId()}});
+        while (sub.next())
+            subitems[sub.value(0).toLongLong()].append({sub.value(0), sub.value(1), sub.value(2), sub.value(3), sub.value(4)});
+    }
     SalesheetItemZQ->first();
     lines.emptyDataSet();
     // The cursor is left on the last item, and the grid follows it.
     while (!SalesheetItemZQ->eof()) {
         const qint32 itemId = SalesheetItemZQsalesheetitemid->asInteger();
-        // Only the item's id, a whole number, is written into the statement.
-        QSqlQuery sub = c.exec(QStringLiteral("SELECT ss.*, CONCAT(p.name, '') AS materialname, "
-                                              "p.unit AS materialunit FROM salesheetsubitem AS ss  "
-                                              "LEFT JOIN product AS p ON p.productid = ss.productid WHERE ss.parentid = %1")
-                                   .arg(itemId));
-        bool any = false;
-        while (sub.next()) {
-            any = true;
-            lines.append();
-            id.setValue(db::toInt32(sub.value(QStringLiteral("parentid")), QStringLiteral("parentid")));
-            name.setValue(text(sub.value(QStringLiteral("materialname"))));
-            quantity.setValue(sub.value(QStringLiteral("quantity")).toDouble());
-            productId.setValue(db::toInt32(sub.value(QStringLiteral("productid")), QStringLiteral("productid")));
-            unit.setValue(text(sub.value(QStringLiteral("materialunit"))));
-            lines.post();
-        }
-        // An item made of no listed materials is its own line.
-        if (!any) {
+        const auto found = subitems.constFind(itemId);
+        if (found != subitems.cend()) {
+            for (const SubitemLine& line : *found) {
+                lines.append();
+                id.setValue(db::toInt32(line.parentId, QStringLiteral("parentid")));
+                name.setValue(text(line.name));
+                quantity.setValue(line.quantity.toDouble());
+                productId.setValue(db::toInt32(line.productId, QStringLiteral("productid")));
+                unit.setValue(text(line.unit));
+                lines.post();
+            }
+        } else {
+            // An item made of no listed materials is its own line.
             lines.append();
             id.setValue(itemId);
             name.setValue(SalesheetItemZQproductname->asString());
