@@ -235,7 +235,7 @@ void TestErrands::failureWritesNothing()
         f.dm->ErrNumFormat = QStringLiteral("yy/mm");
     // The database itself refuses the second material's line.
     if (failure == QLatin1String("database"))
-        f.connection().exec(f.connection().dialect() == db::Dialect::SQLite
+        f.connection().exec(f.connection().dialect().backend() == db::Backend::SQLite
                                 ? QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON erranditem "
                                                  "WHEN NEW.productid = 21 BEGIN SELECT RAISE(ABORT, 'veza je pukla'); END")
                                 : QStringLiteral("CREATE TRIGGER refuse_line BEFORE INSERT ON erranditem FOR EACH ROW "

@@ -15,7 +15,7 @@ namespace {
 constexpr int kServerParameterLimit = 65535;
 int parameterLimit(Connection& c)
 {
-    if (c.dialect() != Dialect::SQLite)
+    if (c.dialect().backend() != Backend::SQLite)
         return kServerParameterLimit;
     // The library's own limit, which its build may have set low.
     return sqlite3_limit(static_cast<sqlite3*>(c.nativeHandle()), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
@@ -64,7 +64,7 @@ void MultiRowInsert::execute(Connection& connection)
             }
             sql += QLatin1Char(')');
         }
-        if (connection.dialect() == Dialect::SQLite) {
+        if (connection.dialect().backend() == Backend::SQLite) {
             // Straight to the library: the generic driver names every
             // placeholder, and SQLite finds a named one by going through all
             // the names before it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DbExport.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,7 +17,7 @@ class Connection;
 // columns are program names, never user input. The rows get their ids in the
 // order they were added. The caller holds the transaction, so that a failure
 // in a later statement takes the earlier ones back.
-class MultiRowInsert {
+class VINDRA_DB_EXPORT MultiRowInsert {
 public:
     MultiRowInsert(QString table, QStringList columns);
 
