@@ -11,10 +11,13 @@
 // group's table of best known solutions for the oriented problem with free
 // (not necessarily guillotine) cutting, 2BP|O|F, for classes 1 to 4; a
 // guillotine plan can never use fewer sheets than that. The area bound
-// (total piece area over bin area, rounded up) is computed per instance.
+// (total piece area over bin area, rounded up) and the stronger bound of
+// lowerBound, with and without turning, are computed per instance; the
+// ratios are to the stronger one.
 //
 // VINDRA_CUT_BENCH_SECONDS sets the search budget per instance (default 0.5).
 #include "cutting/BenchmarkClasses.h"
+#include "cutting/LowerBound.h"
 #include "cutting/Optimiser.h"
 #include "cutting/PlanChecker.h"
 
@@ -35,6 +38,7 @@ struct ClassResult {
     int pieces = 0;
     int sheets = 0;
     int bound = 0;
+    int strongBound = 0;
     double seconds = 0;
     int invalid = 0;
 };
@@ -66,6 +70,7 @@ void benchClass(benchmark::State& state)
                 r.pieces += n;
                 r.sheets += int(plan.sheets.size());
                 r.bound += areaLowerBound(job);
+                r.strongBound += lowerBound(job);
                 r.seconds += plan.seconds;
                 r.invalid += checkPlan(job, plan).empty() ? 0 : 1;
             }
@@ -73,6 +78,7 @@ void benchClass(benchmark::State& state)
     }
     state.counters["sheets"] = r.sheets;
     state.counters["area_bound"] = r.bound;
+    state.counters["bound"] = r.strongBound;
     state.counters["invalid"] = r.invalid;
     results[{cls, rotation}] = r;
 }
@@ -100,6 +106,7 @@ void benchGlass300(benchmark::State& state)
         plan = optimise(job);
     state.counters["sheets"] = double(plan.sheets.size());
     state.counters["area_bound"] = areaLowerBound(job);
+    state.counters["bound"] = lowerBound(job);
     state.counters["seconds"] = plan.seconds;
     state.counters["waste_pct"] = plan.wastePercent();
     state.counters["valid"] = checkPlan(job, plan).empty();
@@ -119,8 +126,8 @@ void printTable()
 {
     if (results.empty())
         return;
-    std::printf("\nclass  source               pieces  area-bound  sheets(fixed)  sheets(turned)  best-known 2BP|O|F"
-                "  fixed/bound  turned/bound  seconds\n");
+    std::printf("\nclass  source               pieces  area-bound  bound(fixed)  bound(turned)  sheets(fixed)"
+                "  sheets(turned)  best-known 2BP|O|F  fixed/bound  turned/bound  seconds\n");
     for (int cls = 1; cls <= 10; ++cls) {
         const auto fixed = results.find({cls, false});
         const auto turned = results.find({cls, true});
@@ -128,12 +135,14 @@ void printTable()
             continue;
         const auto known = kBestKnownFree.find(cls);
         const std::string knownText = known == kBestKnownFree.end() ? "-" : std::to_string(known->second);
-        std::printf("%5d  %-20s %6d  %10d  %13d  %14d  %18s  %11.3f  %12.3f  %7.1f\n", cls,
-            benchmarkClass(cls).source, fixed->second.pieces, fixed->second.bound, fixed->second.sheets,
-            turned->second.sheets, knownText.c_str(), double(fixed->second.sheets) / fixed->second.bound,
-            double(turned->second.sheets) / turned->second.bound, fixed->second.seconds + turned->second.seconds);
-        if (fixed->second.invalid || turned->second.invalid)
-            std::printf("       %d plans rejected by the checker\n", fixed->second.invalid + turned->second.invalid);
+        const ClassResult& f = fixed->second;
+        const ClassResult& t = turned->second;
+        std::printf("%5d  %-20s %6d  %10d  %12d  %13d  %13d  %14d  %18s  %11.3f  %12.3f  %7.1f\n", cls,
+            benchmarkClass(cls).source, f.pieces, f.bound, f.strongBound, t.strongBound, f.sheets, t.sheets,
+            knownText.c_str(), double(f.sheets) / f.strongBound, double(t.sheets) / t.strongBound,
+            f.seconds + t.seconds);
+        if (f.invalid || t.invalid)
+            std::printf("       %d plans rejected by the checker\n", f.invalid + t.invalid);
     }
 }
 

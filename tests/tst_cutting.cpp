@@ -1,4 +1,5 @@
 #include "cutting/BenchmarkClasses.h"
+#include "cutting/LowerBound.h"
 #include "cutting/Optimiser.h"
 #include "cutting/PlanChecker.h"
 
@@ -113,6 +114,8 @@ private slots:
     void checkerRejects_data();
     void checkerRejects();
     void pinwheelIsNotGuillotine();
+    void lowerBoundCases_data();
+    void lowerBoundCases();
     void benchmarkClassesPass_data();
     void benchmarkClassesPass();
     void randomOrdersPass_data();
@@ -255,6 +258,55 @@ void TestCutting::pinwheelIsNotGuillotine()
     QVERIFY(problemsText(problems).contains(QStringLiteral("nije giljotinski")));
 }
 
+void TestCutting::lowerBoundCases_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("trim");
+    QTest::addColumn<int>("kerf");
+    QTest::addColumn<bool>("rotation");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("area");
+    QTest::addColumn<int>("bound");
+    // No two of them share a sheet, however little area they cover.
+    QTest::newRow("big squares") << 10 << 0 << 0 << false << 6 << 6 << 3 << 2 << 3;
+    QTest::newRow("wide pieces, fixed") << 10 << 0 << 0 << false << 6 << 4 << 3 << 1 << 2;
+    // Two of them upright side by side and one lying above: one sheet.
+    QTest::newRow("wide pieces, turned") << 10 << 0 << 0 << true << 6 << 4 << 3 << 1 << 1;
+    QTest::newRow("quarters, no kerf") << 1000 << 10 << 0 << true << 490 << 490 << 4 << 1 << 1;
+    // A kerf between two quarters makes them too wide to sit side by side.
+    QTest::newRow("quarters, kerf") << 1000 << 10 << 2 << true << 490 << 490 << 4 << 1 << 4;
+    QTest::newRow("small pieces") << 100 << 0 << 0 << true << 10 << 10 << 250 << 3 << 3;
+}
+
+// Cases whose fewest sheets are known: the bound reaches them, and the
+// optimiser's plans do too.
+void TestCutting::lowerBoundCases()
+{
+    QFETCH(int, side);
+    QFETCH(int, trim);
+    QFETCH(int, kerf);
+    QFETCH(bool, rotation);
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(int, copies);
+    QFETCH(int, area);
+    QFETCH(int, bound);
+    Job job;
+    job.stock.push_back({side, side, -1, false, {}});
+    job.pieces.push_back({w, h, copies, true, {}});
+    job.settings.trim = trim;
+    job.settings.kerf = kerf;
+    job.settings.allowRotation = rotation;
+    job.settings = quick(job.settings);
+    QCOMPARE(areaLowerBound(job), area);
+    QCOMPARE(lowerBound(job), bound);
+    const Plan plan = optimise(job);
+    VERIFY_PLAN(job, plan);
+    QCOMPARE(int(plan.sheets.size()), bound);
+}
+
 void TestCutting::benchmarkClassesPass_data()
 {
     QTest::addColumn<int>("classNumber");
@@ -279,7 +331,10 @@ void TestCutting::benchmarkClassesPass()
     job.settings = quick(job.settings, 200);
     const Plan plan = optimise(job);
     VERIFY_PLAN(job, plan);
-    QVERIFY(int(plan.sheets.size()) >= areaLowerBound(job));
+    // The bound holds for every plan the checker accepts, and is never below the area's.
+    QVERIFY(lowerBound(job) >= areaLowerBound(job));
+    QVERIFY2(int(plan.sheets.size()) >= lowerBound(job),
+        qPrintable(QStringLiteral("%1 sheets, bound %2").arg(plan.sheets.size()).arg(lowerBound(job))));
 }
 
 void TestCutting::randomOrdersPass_data()

@@ -1,5 +1,6 @@
 #include "cutting/Optimiser.h"
 
+#include "cutting/LowerBound.h"
 #include "cutting/PlanBuilder.h"
 #include "cutting/StripPacker.h"
 
@@ -323,13 +324,13 @@ private:
         }
     }
 
-    // The sheets' area at the area bound when there is one size of full
+    // The sheets' area at the lower bound when there is one size of full
     // sheets and no offcut; 0 where no such bound is known.
     Area boundArea() const
     {
         if (m_job.stock.size() != 1 || m_job.stock[0].offcut)
             return 0;
-        return Area(areaLowerBound(m_job)) * m_kinds[0][0].sheetArea;
+        return Area(lowerBound(m_job)) * m_kinds[0][0].sheetArea;
     }
 
     const Job& m_job;
