@@ -343,7 +343,10 @@ const TableInfo& Connection::tableInfo(const QString& table)
         throw Error(QStringLiteral("Neispravno ime tabele: %1").arg(table));
     TableInfo info;
     info.name = key;
-    dialect().readTable(*this, info);
+    dialect().readColumns(*this, info);
+    // The key a row is found by: a single-column primary key, none otherwise.
+    if (std::count_if(info.columns.cbegin(), info.columns.cend(), [](const ColumnInfo& c) { return c.primaryKey; }) == 1)
+        info.keyColumn = std::find_if(info.columns.cbegin(), info.columns.cend(), [](const ColumnInfo& c) { return c.primaryKey; })->name;
     if (info.columns.isEmpty())
         throw Error(QStringLiteral("Tabela %1 ne postoji.").arg(table));
     return *m_tables.insert(key, info);

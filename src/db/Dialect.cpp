@@ -33,6 +33,18 @@ QString Dialect::statementText(const QString& sql, QStringList& names) const
     return out;
 }
 
+QString Dialect::upsert(const QString& table, const QStringList& columns, const QStringList& key) const
+{
+    QStringList marks, updated;
+    for (const QString& c : columns) {
+        marks << u':' + c;
+        if (!key.contains(c))
+            updated << c;
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
+        + onConflict(key, updated);
+}
+
 int Dialect::parameterCount(const QString& text) const
 {
     if (!text.contains(u'?'))

@@ -53,7 +53,7 @@ public:
     virtual QString quoteIdentifier(const QString& name) const = 0;
     // Inserts a row of columns (bound as :column) or, where a row with the same
     // key columns exists, sets the other columns on it.
-    virtual QString upsert(const QString& table, const QStringList& columns, const QStringList& key) const = 0;
+    QString upsert(const QString& table, const QStringList& columns, const QStringList& key) const;
     // A LIKE pattern for what begins with typed: the user's % and _ stay
     // wildcards, every other character (a backslash too) matches as typed.
     virtual QString prefixPattern(const QString& typed) const = 0;
@@ -74,8 +74,8 @@ public:
     virtual QString tableOptions() const = 0;  // after CREATE TABLE (...)
     // SELECT COUNT(*) of the program's tables; with named, only the one bound as :name.
     virtual QString tableCount(bool named) const = 0;
-    // The columns of info.name and its single-column key.
-    virtual void readTable(Connection& c, TableInfo& info) const = 0;
+    // The columns of the table info.name, as the catalog describes them.
+    virtual void readColumns(Connection& c, TableInfo& info) const = 0;
 
     // How a statement goes to the driver.
     virtual const SqlQuoting& quoting() const = 0;
@@ -112,6 +112,9 @@ public:
     virtual QSqlError injected(Fault fault) const = 0;
 
 protected:
+    // What follows an insert so that a row with the same key columns gets the
+    // inserted values of updated instead.
+    virtual QString onConflict(const QStringList& key, const QStringList& updated) const = 0;
     // The engine's translation of a statement, before placeholders are turned.
     virtual QString translated(const QString& sql) const { return sql; }
     // A default as the catalog gives it: quoted text unquoted, NULL as none.

@@ -15,19 +15,15 @@ QString MariaDbDialect::quoteIdentifier(const QString& name) const
     return u'`' + QString(name).replace(u'`', QLatin1String("``")) + u'`';
 }
 
-QString MariaDbDialect::upsert(const QString& table, const QStringList& columns, const QStringList& key) const
+QString MariaDbDialect::onConflict(const QStringList& key, const QStringList& updated) const
 {
-    QStringList marks, sets;
-    for (const QString& c : columns) {
-        marks << u':' + c;
-        if (!key.contains(c))
-            sets << QStringLiteral("%1 = VALUES(%1)").arg(c);
-    }
+    QStringList sets;
+    for (const QString& c : updated)
+        sets << QStringLiteral("%1 = VALUES(%1)").arg(c);
     // With nothing to set, a key column set to itself leaves the row as it is.
     if (sets.isEmpty() && !key.isEmpty())
         sets << QStringLiteral("%1 = %1").arg(key.front());
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON DUPLICATE KEY UPDATE %4")
-        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")));
+    return QStringLiteral(" ON DUPLICATE KEY UPDATE ") + sets.join(QStringLiteral(", "));
 }
 
 QString MariaDbDialect::prefixPattern(const QString& typed) const
@@ -70,12 +66,11 @@ QString MariaDbDialect::tableCount(bool named) const
         + (named ? QStringLiteral(" AND TABLE_NAME = :name") : QString());
 }
 
-void MariaDbDialect::readTable(Connection& c, TableInfo& info) const
+void MariaDbDialect::readColumns(Connection& c, TableInfo& info) const
 {
     QSqlQuery q = c.exec(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_DEFAULT, COLUMN_KEY, EXTRA "
                                         "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = :t ORDER BY ORDINAL_POSITION"),
                          {{QStringLiteral("t"), info.name}});
-    int pkCount = 0;
     while (q.next()) {
         ColumnInfo col;
         col.name = q.value(0).toString();
@@ -85,12 +80,8 @@ void MariaDbDialect::readTable(Connection& c, TableInfo& info) const
         col.defaultValue = catalogDefault(q.value(4));
         col.primaryKey = q.value(5).toString() == QLatin1String("PRI");
         col.autoIncrement = q.value(6).toString().contains(QLatin1String("auto_increment"));
-        pkCount += col.primaryKey ? 1 : 0;
         info.columns << col;
     }
-    for (const auto& col : info.columns)
-        if (col.primaryKey && pkCount == 1)
-            info.keyColumn = col.name;
 }
 
 const SqlQuoting& MariaDbDialect::quoting() const

@@ -12,7 +12,6 @@ public:
     bool embedded() const override { return false; }
 
     QString quoteIdentifier(const QString& name) const override;
-    QString upsert(const QString& table, const QStringList& columns, const QStringList& key) const override;
     QString prefixPattern(const QString& typed) const override;
     QString emptyInsert(const QString& table) const override;
     QString concat(const QStringList& arguments) const override;
@@ -23,7 +22,7 @@ public:
     QString idColumn() const override;
     QString tableOptions() const override;
     QString tableCount(bool named) const override;
-    void readTable(Connection& c, TableInfo& info) const override;
+    void readColumns(Connection& c, TableInfo& info) const override;
 
     const SqlQuoting& quoting() const override;
     std::unique_ptr<RowCursor> openCursor(Connection& c, const QString& sql, const Params& params) const override;
@@ -38,6 +37,7 @@ public:
     QSqlError injected(Fault fault) const override;
 
 protected:
+    QString onConflict(const QStringList& key, const QStringList& updated) const override;
     QString translated(const QString& sql) const override;
 };
 

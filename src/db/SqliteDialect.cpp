@@ -150,17 +150,13 @@ QString SqliteDialect::quoteIdentifier(const QString& name) const
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
-QString SqliteDialect::upsert(const QString& table, const QStringList& columns, const QStringList& key) const
+QString SqliteDialect::onConflict(const QStringList& key, const QStringList& updated) const
 {
-    QStringList marks, sets;
-    for (const QString& c : columns) {
-        marks << u':' + c;
-        if (!key.contains(c))
-            sets << QStringLiteral("%1 = excluded.%1").arg(c);
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(%4) DO %5")
-        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), key.join(QStringLiteral(", ")),
-             sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", ")));
+    QStringList sets;
+    for (const QString& c : updated)
+        sets << QStringLiteral("%1 = excluded.%1").arg(c);
+    return QStringLiteral(" ON CONFLICT(%1) DO %2")
+        .arg(key.join(QStringLiteral(", ")), sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", ")));
 }
 
 QString SqliteDialect::prefixPattern(const QString& typed) const
@@ -203,11 +199,11 @@ QString SqliteDialect::tableCount(bool named) const
         + (named ? QStringLiteral(" AND name = :name") : QString());
 }
 
-void SqliteDialect::readTable(Connection& c, TableInfo& info) const
+void SqliteDialect::readColumns(Connection& c, TableInfo& info) const
 {
     static const QRegularExpression sized(QStringLiteral("^\\s*([a-z ]+?)\\s*\\((\\d+)"));
     QSqlQuery q = c.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(info.name)));
-    int pkCount = 0;
+    int keyColumns = 0;
     while (q.next()) {
         ColumnInfo col;
         col.name = q.value(1).toString();
@@ -218,14 +214,12 @@ void SqliteDialect::readTable(Connection& c, TableInfo& info) const
         col.notNull = q.value(3).toInt() != 0;
         col.defaultValue = catalogDefault(q.value(4));
         col.primaryKey = q.value(5).toInt() > 0;
-        pkCount += col.primaryKey ? 1 : 0;
+        keyColumns += col.primaryKey ? 1 : 0;
         info.columns << col;
     }
+    // An INTEGER key of its own names the row id, which SQLite assigns.
     for (auto& col : info.columns)
-        if (col.primaryKey && pkCount == 1) {
-            info.keyColumn = col.name;
-            col.autoIncrement = col.type == QLatin1String("integer");
-        }
+        col.autoIncrement = keyColumns == 1 && col.primaryKey && col.type == QLatin1String("integer");
 }
 
 const SqlQuoting& SqliteDialect::quoting() const

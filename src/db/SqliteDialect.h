@@ -12,7 +12,6 @@ public:
     bool embedded() const override { return true; }
 
     QString quoteIdentifier(const QString& name) const override;
-    QString upsert(const QString& table, const QStringList& columns, const QStringList& key) const override;
     QString prefixPattern(const QString& typed) const override;
     QString emptyInsert(const QString& table) const override;
     QString concat(const QStringList& arguments) const override;
@@ -23,7 +22,7 @@ public:
     QString idColumn() const override;
     QString tableOptions() const override { return {}; }
     QString tableCount(bool named) const override;
-    void readTable(Connection& c, TableInfo& info) const override;
+    void readColumns(Connection& c, TableInfo& info) const override;
 
     const SqlQuoting& quoting() const override;
     std::unique_ptr<RowCursor> openCursor(Connection& c, const QString& sql, const Params& params) const override;
@@ -39,6 +38,7 @@ public:
     QSqlError injected(Fault fault) const override;
 
 protected:
+    QString onConflict(const QStringList& key, const QStringList& updated) const override;
     // Every CONCAT(...) turned into SQLite's own ||, which gives MariaDB's
     // result (NULL in, NULL out; always text) without a call into the
     // application for every value.

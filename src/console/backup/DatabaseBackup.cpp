@@ -13,6 +13,7 @@
 #include <QThread>
 #include <sqlite3.h>
 #include <cstdio>
+#include <memory>
 
 namespace console {
 
@@ -24,8 +25,11 @@ public:
     Handle(const QString& path, int flags)
     {
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
+            // A failed open still leaves a handle to close, and no destructor runs.
+            sqlite3_close(m_db);
             throw db::Error(QStringLiteral("Baza %1 ne može da se otvori: %2").arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+        }
         sqlite3_busy_timeout(m_db, 5000);
     }
     ~Handle() { sqlite3_close(m_db); }
@@ -37,16 +41,16 @@ public:
     // The first column of the first row; raises when the statement fails.
     QString scalar(const char* sql) const
     {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+        sqlite3_stmt* prepared = nullptr;
+        const int prc = sqlite3_prepare_v2(m_db, sql, -1, &prepared, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(prepared, sqlite3_finalize);
+        if (prc != SQLITE_OK)
             throw db::Error(error());
         QString out;
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
-            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        const bool failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
-        sqlite3_finalize(st);
-        if (failed)
+        const int rc = sqlite3_step(st.get());
+        if (rc == SQLITE_ROW && sqlite3_column_type(st.get(), 0) != SQLITE_NULL)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             throw db::Error(error());
         return out;
     }
