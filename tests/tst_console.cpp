@@ -1486,6 +1486,12 @@ void TestConsole::readOnlyDatabaseServesReads()
     const QString pdf = home.filePath(QStringLiteral("z.pdf"));
     const Run print = run({QStringLiteral("print"), QStringLiteral("001/") + yy, QStringLiteral("--pdf"), pdf});
     QVERIFY2(print.code == 0 && QFile::exists(pdf), qPrintable(describe(print)));
+    if (backend == QLatin1String("sqlite")) {
+        // The window opens on it as well: no restore can replace a database
+        // in a folder that may not be written, so it needs no lock there.
+        const Run window = run({QStringLiteral("--screenshot"), home.filePath(QStringLiteral("prozor.png"))});
+        QVERIFY2(window.code == 0 && QFile::exists(home.filePath(QStringLiteral("prozor.png"))), qPrintable(describe(window)));
+    }
 
     const Run write = run({QStringLiteral("sheet"), QStringLiteral("new"), QStringLiteral("--partner"), QStringLiteral("1")});
     QVERIFY2(write.code == 1, qPrintable(describe(write)));

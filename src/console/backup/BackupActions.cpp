@@ -26,6 +26,12 @@ std::unique_ptr<DatabaseInUse> BackupActions::holdForWindow(const db::Connection
         auto lock = std::make_unique<DatabaseInUse>(path, DatabaseInUse::Mode::Shared);
         if (lock->held())
             return lock;
+        // Nothing can restore over a database in a folder that may not be
+        // written, so the window reads it without a lock.
+        if (lock->folderReadOnly())
+            return nullptr;
+        if (!lock->error().isEmpty())
+            throw db::Error(QStringLiteral("Datoteka %1 ne može da se otvori: %2.").arg(DatabaseInUse::lockPath(path), lock->error()));
         QThread::msleep(100);
     }
     throw db::Error(QStringLiteral("Baza %1 se upravo vraća iz rezervne kopije. Pokušajte ponovo za koji trenutak.").arg(path));

@@ -163,6 +163,9 @@ void DatabaseBackup::restore(const QString& backup, const QString& database, QSt
     if (QFileInfo(backup).canonicalFilePath() == QFileInfo(database).canonicalFilePath())
         throw db::Error(QStringLiteral("Kopija i baza su ista datoteka."));
     const DatabaseInUse lock(database, DatabaseInUse::Mode::Exclusive);
+    if (!lock.error().isEmpty())
+        throw db::Error(QStringLiteral("Baza %1 ne može da se vrati: datoteka %2 ne može da se otvori (%3).")
+                            .arg(database, DatabaseInUse::lockPath(database), lock.error()));
     if (!lock.held())
         throw db::Error(QStringLiteral("Baza %1 je otvorena u prozoru programa. Zatvorite prozor, pa ponovite vraćanje.").arg(database));
     QString kept;

@@ -1,6 +1,8 @@
 #include "console/backup/DatabaseInUse.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -15,8 +17,12 @@ QString DatabaseInUse::lockPath(const QString& databasePath)
 DatabaseInUse::DatabaseInUse(const QString& databasePath, Mode mode)
 {
     m_fd = ::open(QFile::encodeName(lockPath(databasePath)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        const int code = errno;
+        m_error = QString::fromLocal8Bit(std::strerror(code));
+        m_folderReadOnly = code == EROFS || code == EACCES;
         return;
+    }
     m_held = ::flock(m_fd, (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0;
 }
 

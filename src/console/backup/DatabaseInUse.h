@@ -18,11 +18,19 @@ public:
     DatabaseInUse& operator=(const DatabaseInUse&) = delete;
 
     bool held() const { return m_held; }
+    // Why the lock file could not be opened (a folder that may not be
+    // written, say); empty when it was, held or not.
+    const QString& error() const { return m_error; }
+    // Whether the lock could not be taken because the database's folder
+    // is read-only, where no restore can replace the database either.
+    bool folderReadOnly() const { return m_folderReadOnly; }
     static QString lockPath(const QString& databasePath);
 
 private:
     int m_fd = -1;
     bool m_held = false;
+    bool m_folderReadOnly = false;
+    QString m_error;
 };
 
 } // namespace console
