@@ -89,6 +89,8 @@ void PluginLoader::load(PluginSpec& spec)
     }
     spec.state = PluginState::Loaded;
     try {
+        // Set first: a plug-in that fails half-way through initialize() is
+        // still shut down, so that it lets go of what it built.
         spec.initialized = true;
         spec.plugin->initialize();
         // The entry hands out a reference that is already counted.
