@@ -1,6 +1,7 @@
 #include "console/CommandLine.h"
 #include "console/DemoData.h"
 #include "console/HostConsole.h"
+#include "console/LegacyPluginVersion.h"
 #include "console/MainWindow.h"
 #include "console/PasswordHash.h"
 #include "console/PluginLoader.h"
@@ -204,6 +205,8 @@ private slots:
 
     void pluginLoaderWithFixtures();
     void pluginLoaderWithoutFolder();
+    void legacyPluginVersion_data();
+    void legacyPluginVersion();
     void executableStartsBesideRefusedPlugins();
 
     void mainWindowShowsSnapin();
@@ -984,6 +987,7 @@ bool fillPluginFolder(const QTemporaryDir& folder, QString* missing)
     const QStringList sources{QStringLiteral(VINDRA_PLUGIN_DIR "/libsalesheet.so"),
                               QStringLiteral(VINDRA_FIXTURE_DIR "/libstale_plugin.so"),
                               QStringLiteral(VINDRA_FIXTURE_DIR "/libfuture_plugin.so"),
+                              QStringLiteral(VINDRA_FIXTURE_DIR "/liblegacy_plugin.so"),
                               QStringLiteral(VINDRA_FIXTURE_DIR "/libnot_a_plugin.so")};
     for (const QString& s : sources) {
         if (!QFile::copy(s, folder.filePath(QFileInfo(s).fileName()))) {
@@ -1013,7 +1017,7 @@ void TestConsole::pluginLoaderWithFixtures()
     // their metadata alone.
     loader.createSnapins(c.get());
 
-    QCOMPARE(int(loader.plugins().size()), 4);
+    QCOMPARE(int(loader.plugins().size()), 5);
     QMap<QString, const console::PluginSpec*> byName;
     for (const auto& p : loader.plugins())
         byName[p->fileName] = p.get();
@@ -1034,14 +1038,16 @@ void TestConsole::pluginLoaderWithFixtures()
     }
 
     const QStringList errors = loader.errors();
-    QCOMPARE(errors.size(), 3);
-    // Each refused plug-in by its own name and file, with its contract's version and the host's.
+    QCOMPARE(errors.size(), 4);
+    // Each refused plug-in by its own name (its file's where it has none), with
+    // its contract's version and the host's.
     const struct {
         const char* file;
-        const char* name;
+        const char* shown;
         int version;
-    } mismatched[] = {{"libstale_plugin.so", "Stari dodatak", host::ContractCompatVersion - 1},
-                      {"libfuture_plugin.so", "Budući dodatak", host::ContractVersion + 1}};
+    } mismatched[] = {{"libstale_plugin.so", "„Stari dodatak“ 1.0 (libstale_plugin.so)", host::ContractCompatVersion - 1},
+                      {"libfuture_plugin.so", "„Budući dodatak“ 1.0 (libfuture_plugin.so)", host::ContractVersion + 1},
+                      {"liblegacy_plugin.so", "„liblegacy_plugin.so“", 1}};
     for (const auto& m : mismatched) {
         const console::PluginSpec* spec = byName.value(QLatin1String(m.file));
         QVERIFY(spec);
@@ -1051,9 +1057,9 @@ void TestConsole::pluginLoaderWithFixtures()
         QVERIFY(!spec->loader->isLoaded());
         const QStringList lines = errors.filter(QLatin1String(m.file));
         QCOMPARE(lines.size(), 1);
-        const QString expected = QStringLiteral("Dodatak „%1“ 1.0 (%2) nije učitan: napravljen za verziju %3 "
-                                                "programskog sučelja, a program ima verziju %4")
-                                     .arg(QString::fromUtf8(m.name), QLatin1String(m.file))
+        const QString expected = QStringLiteral("Dodatak %1 nije učitan: napravljen za verziju %2 "
+                                                "programskog sučelja, a program ima verziju %3")
+                                     .arg(QString::fromUtf8(m.shown))
                                      .arg(m.version)
                                      .arg(host::ContractVersion);
         QCOMPARE(lines.front(), expected);
@@ -1075,6 +1081,43 @@ void TestConsole::pluginLoaderWithFixtures()
     QCOMPARE(c->refCount(), 1);
 }
 
+void TestConsole::legacyPluginVersion_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<qint64>("cutAt"); // bytes kept of the file, -1 for all
+    QTest::addColumn<int>("version");  // -1: none found
+
+    const QString legacy = QStringLiteral(VINDRA_FIXTURE_DIR "/liblegacy_plugin.so");
+    QTest::newRow("a plug-in from before the metadata") << legacy << qint64(-1) << 1;
+    QTest::newRow("a plug-in of today") << QStringLiteral(VINDRA_PLUGIN_DIR "/libsalesheet.so") << qint64(-1) << -1;
+    QTest::newRow("a library that is no plug-in") << QStringLiteral(VINDRA_FIXTURE_DIR "/libnot_a_plugin.so") << qint64(-1)
+                                                  << -1;
+    // Cut short, the file's tables point past its end; nothing is read there.
+    QTest::newRow("only the file header") << legacy << qint64(64) << -1;
+    QTest::newRow("the header cut") << legacy << qint64(20) << -1;
+    QTest::newRow("half of the file") << legacy << QFileInfo(legacy).size() / 2 << -1;
+    QTest::newRow("an empty file") << legacy << qint64(0) << -1;
+}
+
+void TestConsole::legacyPluginVersion()
+{
+    QFETCH(QString, source);
+    QFETCH(qint64, cutAt);
+    QFETCH(int, version);
+    QFile in(source);
+    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(source));
+    const QByteArray bytes = cutAt < 0 ? in.readAll() : in.read(cutAt);
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("libcopy.so"));
+    QFile out(copy);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(bytes), qint64(bytes.size()));
+    out.close();
+
+    const std::optional<int> found = console::legacyPluginApiVersion(copy);
+    QCOMPARE(found.value_or(-1), version);
+}
+
 void TestConsole::executableStartsBesideRefusedPlugins()
 {
     QTemporaryDir folder;
@@ -1092,6 +1135,7 @@ void TestConsole::executableStartsBesideRefusedPlugins()
                                 .arg(host::ContractCompatVersion - 1)),
              qPrintable(describe(r)));
     QVERIFY2(r.err.contains(QStringLiteral("„Budući dodatak“")), qPrintable(describe(r)));
+    QVERIFY2(r.err.contains(QStringLiteral("„liblegacy_plugin.so“ nije učitan: napravljen za verziju 1")), qPrintable(describe(r)));
     QVERIFY2(r.err.contains(QStringLiteral("„libnot_a_plugin.so“")), qPrintable(describe(r)));
 }
 

@@ -1,5 +1,6 @@
 #include "console/PluginLoader.h"
 
+#include "console/LegacyPluginVersion.h"
 #include "host/Console.h"
 #include "host/PluginApi.h"
 
@@ -23,6 +24,13 @@ QString displayName(const PluginSpec& spec)
     if (spec.version.isEmpty())
         return QStringLiteral("„%1“ (%2)").arg(spec.name, spec.fileName);
     return QStringLiteral("„%1“ %2 (%3)").arg(spec.name, spec.version, spec.fileName);
+}
+
+QString versionRefusal(int pluginVersion)
+{
+    return QStringLiteral("napravljen za verziju %1 programskog sučelja, a program ima verziju %2")
+        .arg(pluginVersion)
+        .arg(host::ContractVersion);
 }
 
 } // namespace
@@ -71,9 +79,7 @@ void PluginLoader::load(PluginSpec& spec)
     if (!readMetadata(spec))
         return;
     if (!host::contractFits(spec.contractVersion, spec.contractCompatVersion)) {
-        fail(spec, QStringLiteral("napravljen za verziju %1 programskog sučelja, a program ima verziju %2")
-                       .arg(spec.contractVersion)
-                       .arg(host::ContractVersion));
+        fail(spec, versionRefusal(spec.contractVersion));
         return;
     }
     // The library is loaded only now, the contract having been found to fit.
@@ -111,6 +117,12 @@ bool PluginLoader::readMetadata(PluginSpec& spec)
     // Read from the file itself: the library is not loaded by this.
     const QJsonObject root = spec.loader->metaData();
     if (root.value(QLatin1String("IID")).toString() != QLatin1String(host::PluginIid)) {
+        // A plug-in from before the metadata is told apart by the version it exported.
+        if (const auto legacy = legacyPluginApiVersion(spec.path)) {
+            spec.contractVersion = *legacy;
+            fail(spec, versionRefusal(*legacy));
+            return false;
+        }
         fail(spec, QStringLiteral("nije dodatak programa Vindra (nema opisa dodatka %1)").arg(QLatin1String(host::PluginIid)));
         return false;
     }
