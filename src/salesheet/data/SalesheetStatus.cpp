@@ -31,7 +31,7 @@ bool TSalesheetDM::CurrentSheetEditable() const
 bool TSalesheetDM::ChangeStoredStatus(SheetStatus from, SheetStatus to, const db::Params& alsoSet,
                                       const std::function<void()>& alongside, const QString& lockName)
 {
-    // The column names come from this file only; every value is bound.
+    // The columns are the data module's own names, never input; every value is bound.
     QString sql = QStringLiteral("UPDATE salesheet SET status = :to");
     db::Params params{{QStringLiteral("to"), SheetStatusCode(to)},
                       {QStringLiteral("from"), SheetStatusCode(from)},
