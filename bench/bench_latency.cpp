@@ -178,6 +178,7 @@ struct World {
 };
 
 World* world = nullptr;
+int saves = 0;
 
 // Runs what was posted: the form's refreshes and deletions.
 void deliver()
@@ -239,9 +240,7 @@ void Run(benchmark::State& state, Operation op)
     const QString pdf = dir.filePath(QStringLiteral("bench.pdf"));
     world->relay.setOneWayDelay(std::chrono::microseconds(state.range(0)));
     qint64 statements = 0, roundTrips = 0, wire = 0;
-    int round = 0;
     for (auto _ : state) {
-        ++round;
         const qint64 s0 = c.statementCount(), r0 = c.roundTripCount(), w0 = world->relay.roundTrips();
         QElapsedTimer timer;
         timer.start();
@@ -255,7 +254,8 @@ void Run(benchmark::State& state, Operation op)
         case Operation::SaveItem:
             SalesheetDM->SalesheetItemZQ->locate(QStringLiteral("salesheetitemid"), world->savedItem);
             SalesheetDM->SalesheetItemZQ->edit();
-            SalesheetDM->SalesheetItemZQquantity->setValue(double(2 + round % 2));
+            // A quantity the item did not have: every save changes it.
+            SalesheetDM->SalesheetItemZQquantity->setValue(double(10 + ++saves));
             SalesheetDM->SalesheetItemZQ->post();
             deliver();
             break;
