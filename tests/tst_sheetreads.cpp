@@ -28,6 +28,8 @@ private slots:
     void statementsDoNotGrowWithItems();
     void multiRowInsertInChunks_data() { TestDatabase::addBackends(); }
     void multiRowInsertInChunks();
+    void roundTripsOfAStatement_data();
+    void roundTripsOfAStatement();
 };
 
 namespace {
@@ -450,6 +452,54 @@ void TestSheetReads::multiRowInsertInChunks()
     }
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), count);
     QVERIFY_THROWS_EXCEPTION(db::Error, rows.add({1}));
+}
+
+void TestSheetReads::roundTripsOfAStatement_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");  // for :a, :b in turn
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("serverRoundTrips");
+    for (const QString& b : TestDatabase::backends()) {
+        const QByteArray p = b.toLatin1() + ' ';
+        QTest::newRow(p + "no values") << b << "SELECT COUNT(*) FROM t" << QVariantList{} << "2" << 1;
+        // Whole numbers are written into the text: one round trip.
+        QTest::newRow(p + "whole numbers") << b << "SELECT name FROM t WHERE id = :a - :b" << QVariantList{1, qint64(-1)}
+                                           << "b" << 1;
+        QTest::newRow(p + "a name inside quotes stays text") << b << "SELECT name FROM t WHERE name <> ':a' AND id = :a"
+                                                             << QVariantList{1} << "a" << 1;
+        // Anything else is bound, and costs the prepared statement's three.
+        QTest::newRow(p + "a text") << b << "SELECT name FROM t WHERE name = :a AND id = :b"
+                                    << QVariantList{QStringLiteral("b"), 2} << "b" << 3;
+        QTest::newRow(p + "a text that reads as SQL") << b << "SELECT COUNT(*) FROM t WHERE name = :a"
+                                                      << QVariantList{QStringLiteral("a' OR '1'='1")} << "0" << 3;
+        QTest::newRow(p + "a null") << b << "SELECT COUNT(*) FROM t WHERE id = COALESCE(:a, :b)" << QVariantList{QVariant(), 1}
+                                    << "1" << 3;
+        QTest::newRow(p + "a fraction") << b << "SELECT COUNT(*) FROM t WHERE id < :a" << QVariantList{1.5} << "1" << 3;
+    }
+}
+
+void TestSheetReads::roundTripsOfAStatement()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, result);
+    QFETCH(int, serverRoundTrips);
+    TestDatabase tdb(backend);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    db::Connection& c = tdb.connection();
+    c.exec(QStringLiteral("CREATE TABLE t (id INTEGER NOT NULL, name VARCHAR(40) NOT NULL)"));
+    c.exec(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'a'), (2, 'b')"));
+    db::Params params;
+    const char* names[] = {"a", "b"};
+    for (int i = 0; i < values.size(); ++i)
+        params.append({QString::fromLatin1(names[i]), values[i]});
+    const qint64 statements = c.statementCount(), roundTrips = c.roundTripCount();
+    QCOMPARE(c.scalar(sql, params).toString(), result);
+    QCOMPARE(c.statementCount() - statements, 1);
+    QCOMPARE(c.roundTripCount() - roundTrips, backend == QLatin1String("mariadb") ? serverRoundTrips : 0);
 }
 
 QTEST_MAIN(TestSheetReads)

@@ -294,6 +294,54 @@ void Connection::finishPendingReads()
     }
 }
 
+namespace {
+
+// On a server a prepared statement costs three round trips, one sent as text
+// costs one. A statement whose every value is a whole number goes as text with
+// the numbers written in: digits and a sign can never be read as other SQL.
+// Empty when the statement's values must be bound.
+QString numbersWrittenIn(const Dialect& d, const QString& text, const QStringList& names, const Params& params)
+{
+    if (d.embedded() || names.isEmpty())
+        return {};
+    QStringList numbers;
+    numbers.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QVariant& v = paramValue(params, names[i], i);
+        if (v.isNull())
+            return {};
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            // In parentheses, so that a minus never meets one before it.
+            numbers << (v.toLongLong() < 0 ? QStringLiteral("(%1)").arg(v.toLongLong()) : QString::number(v.toLongLong()));
+            break;
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            numbers << QString::number(v.toULongLong());
+            break;
+        default:
+            return {};
+        }
+    }
+    QString out;
+    out.reserve(text.size() + numbers.size() * 8);
+    qsizetype at = 0;
+    for (const SqlToken& t : d.tokens(text)) {
+        if (t.kind == SqlToken::Kind::Marker) {
+            // A ? that no name binds: the prepared path refuses it.
+            if (at == numbers.size())
+                return {};
+            out += numbers[at++];
+        } else {
+            out += t.text(text);
+        }
+    }
+    return at == numbers.size() ? out : QString();
+}
+
+} // namespace
+
 QSqlQuery Connection::exec(const QString& sql, const Params& params, bool forwardOnly)
 {
     finishPendingReads();
@@ -303,11 +351,13 @@ QSqlQuery Connection::exec(const QString& sql, const Params& params, bool forwar
     const QString text = dialect().statementText(sql, names);
     QSqlQuery q(m_db);
     q.setForwardOnly(forwardOnly);
-    const bool prepared = !(names.isEmpty() && params.isEmpty());
+    const QString written = numbersWrittenIn(dialect(), text, names, params);
+    const bool prepared = written.isEmpty() && !(names.isEmpty() && params.isEmpty());
     countStatement(prepared ? kPreparedRoundTrips : kTextRoundTrips);
     if (!prepared) {
-        Dialect::checkBound(0, dialect().parameterCount(text));
-        if (!q.exec(text))
+        const QString& direct = written.isEmpty() ? text : written;
+        Dialect::checkBound(0, dialect().parameterCount(direct));
+        if (!q.exec(direct))
             fail(q.lastError(), sql);
         return q;
     }

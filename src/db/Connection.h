@@ -84,11 +84,13 @@ public:
     // Times so far that this connection sent a request to the server and
     // waited for its answer, which is what a distant server makes slow. A
     // statement without parameters is one: the text goes out, the answer and
-    // its rows come back. One with parameters goes through the driver's
-    // prepared statement: prepare, reset and execute are one each, so three
-    // (the rows follow the execute's answer; closing the statement is not
-    // answered, so not waited for). Opening the connection is not counted;
-    // nothing crosses a wire on SQLite, which stays at 0.
+    // its rows come back; so is one whose values are all whole numbers,
+    // which a server gets written into the text. Any other with parameters
+    // goes through the driver's prepared statement: prepare, reset and
+    // execute are one each, so three (the rows follow the execute's answer;
+    // closing the statement is not answered, so not waited for). Opening the
+    // connection is not counted; nothing crosses a wire on SQLite, which
+    // stays at 0.
     qint64 roundTripCount() const { return m_roundTrips; }
     static constexpr int kTextRoundTrips = 1;
     static constexpr int kPreparedRoundTrips = 3;
