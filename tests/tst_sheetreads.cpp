@@ -415,8 +415,7 @@ void TestSheetReads::multiRowInsertInChunks()
     TestDatabase tdb(backend);
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
     db::Connection& c = tdb.connection();
-    c.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY %1, a INTEGER NOT NULL, b VARCHAR(20) UNIQUE)")
-               .arg(c.dialect().backend() == db::Backend::SQLite ? QStringLiteral("AUTOINCREMENT") : QStringLiteral("AUTO_INCREMENT")));
+    c.exec(QStringLiteral("CREATE TABLE t (id %1, a INTEGER NOT NULL, b VARCHAR(20) UNIQUE)").arg(c.dialect().idColumn()));
     db::MultiRowInsert rows(QStringLiteral("t"), {QStringLiteral("a"), QStringLiteral("b")});
     const int perStatement = rows.rowsPerStatement(c);
     QVERIFY(perStatement > 1);

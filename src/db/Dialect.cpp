@@ -1,5 +1,6 @@
 #include "db/Dialect.h"
 
+#include "db/Connection.h"
 #include "db/Error.h"
 #include "db/MariaDbDialect.h"
 #include "db/SqliteDialect.h"
@@ -43,6 +44,11 @@ QString Dialect::upsert(const QString& table, const QStringList& columns, const 
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))
         + onConflict(key, updated);
+}
+
+void Dialect::executeMany(Connection& c, const QString& sql, const Params& params) const
+{
+    c.execute(sql, params);
 }
 
 int Dialect::parameterCount(const QString& text) const

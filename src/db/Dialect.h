@@ -93,6 +93,11 @@ public:
     // engine counts in the statement.
     static void checkBound(int bound, int parameters);
 
+    // The most values one statement may bind; each statement costs a round
+    // trip or more, so a server takes as many as it can.
+    virtual int parameterLimit(Connection& c) const = 0;
+    // Runs a write that binds many values, the fastest way the engine has.
+    virtual void executeMany(Connection& c, const QString& sql, const Params& params) const;
     // Reads the rows of a select, binding params by name.
     virtual std::unique_ptr<RowCursor> openCursor(Connection& c, const QString& sql, const Params& params) const = 0;
 

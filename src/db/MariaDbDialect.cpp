@@ -92,6 +92,13 @@ const SqlQuoting& MariaDbDialect::quoting() const
     return rules;
 }
 
+int MariaDbDialect::parameterLimit(Connection& c) const
+{
+    // What the server takes in one prepared statement.
+    Q_UNUSED(c);
+    return 65535;
+}
+
 std::unique_ptr<RowCursor> MariaDbDialect::openCursor(Connection& c, const QString& sql, const Params& params) const
 {
     // Parameters are bound by the driver; such a statement selects few rows.

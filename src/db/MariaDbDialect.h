@@ -25,6 +25,7 @@ public:
     void readColumns(Connection& c, TableInfo& info) const override;
 
     const SqlQuoting& quoting() const override;
+    int parameterLimit(Connection& c) const override;
     std::unique_ptr<RowCursor> openCursor(Connection& c, const QString& sql, const Params& params) const override;
 
     QString driverName() const override { return QStringLiteral("QMYSQL"); }

@@ -1,27 +1,10 @@
 #include "db/MultiRowInsert.h"
 
 #include "db/Connection.h"
-#include "db/RowCursor.h"
 
 #include <algorithm>
-#include <sqlite3.h>
 
 namespace db {
-
-namespace {
-
-// A server takes up to 65,535 placeholders in a prepared statement, and each
-// statement costs a round trip or more: as many as it takes.
-constexpr int kServerParameterLimit = 65535;
-int parameterLimit(Connection& c)
-{
-    if (c.dialect().backend() != Backend::SQLite)
-        return kServerParameterLimit;
-    // The library's own limit, which its build may have set low.
-    return sqlite3_limit(static_cast<sqlite3*>(c.nativeHandle()), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-}
-
-} // namespace
 
 MultiRowInsert::MultiRowInsert(QString table, QStringList columns) : m_table(std::move(table)), m_columns(std::move(columns))
 {
@@ -43,7 +26,7 @@ void MultiRowInsert::add(QVector<QVariant> row)
 
 int MultiRowInsert::rowsPerStatement(Connection& connection) const
 {
-    return std::max(1, parameterLimit(connection) / int(m_columns.size()));
+    return std::max(1, connection.dialect().parameterLimit(connection) / int(m_columns.size()));
 }
 
 void MultiRowInsert::execute(Connection& connection)
@@ -64,16 +47,7 @@ void MultiRowInsert::execute(Connection& connection)
             }
             sql += QLatin1Char(')');
         }
-        if (connection.dialect().backend() == Backend::SQLite) {
-            // Straight to the library: the generic driver names every
-            // placeholder, and SQLite finds a named one by going through all
-            // the names before it.
-            const auto statement = RowCursor::open(connection, sql, params);
-            while (statement->next()) {
-            }
-        } else {
-            connection.execute(sql, params);
-        }
+        connection.dialect().executeMany(connection, sql, params);
     }
     m_rows.clear();
 }

@@ -238,6 +238,21 @@ QString SqliteDialect::translated(const QString& sql) const
     return withConcat(*this, sql, t, i, t.size());
 }
 
+int SqliteDialect::parameterLimit(Connection& c) const
+{
+    // The library's own limit, which its build may have set low.
+    return sqlite3_limit(static_cast<sqlite3*>(c.nativeHandle()), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+}
+
+void SqliteDialect::executeMany(Connection& c, const QString& sql, const Params& params) const
+{
+    // Straight to the library: the generic driver names every placeholder,
+    // and SQLite finds a named one by going through all the names before it.
+    const auto statement = RowCursor::open(c, sql, params);
+    while (statement->next()) {
+    }
+}
+
 std::unique_ptr<RowCursor> SqliteDialect::openCursor(Connection& c, const QString& sql, const Params& params) const
 {
     return RowCursor::openSqlite(c, sql, params);

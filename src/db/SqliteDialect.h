@@ -25,6 +25,8 @@ public:
     void readColumns(Connection& c, TableInfo& info) const override;
 
     const SqlQuoting& quoting() const override;
+    int parameterLimit(Connection& c) const override;
+    void executeMany(Connection& c, const QString& sql, const Params& params) const override;
     std::unique_ptr<RowCursor> openCursor(Connection& c, const QString& sql, const Params& params) const override;
     int preparedParameters(const QSqlQuery& prepared, const QString& text) const override;
 
