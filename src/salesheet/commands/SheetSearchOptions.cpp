@@ -1,7 +1,9 @@
 #include "commands/SheetSearchOptions.h"
 
+#include "data/SalesheetDMUnit.h"
 #include "data/SalesheetSearch.h"
 #include "data/SheetStatus.h"
+#include "db/Error.h"
 
 #include <QTextStream>
 
@@ -54,6 +56,37 @@ Result Parse(const QStringList& args, TSalesheetSearch& search, QTextStream& err
         return Result::Refused;
     }
     return Result::Ok;
+}
+
+int Run(const QStringList& args, QTextStream& err, const std::function<int()>& usage,
+        const std::function<int(db::Query& sheets)>& work)
+{
+    TSalesheetSearch search;
+    switch (Parse(args, search, err)) {
+    case Result::Usage:
+        return usage();
+    case Result::Refused:
+        return 1;
+    case Result::Ok:
+        break;
+    }
+    if (!SalesheetDM || !SalesheetDM->connected()) {
+        err << "Nema veze sa bazom.\n";
+        err.flush();
+        return 1;
+    }
+    try {
+        QString statement;
+        db::Params params;
+        search.ParseSQL(statement, params, SalesheetDM->connection()->dialect());
+        db::Query& sheets = *SalesheetDM->SalesheetZQ;
+        TSalesheetSearch::Open(sheets, SalesheetDM->connection(), statement, params);
+        return work(sheets);
+    } catch (const db::Error& e) {
+        err << e.message() << '\n';
+        err.flush();
+        return 1;
+    }
 }
 
 } // namespace SheetSearchOptions

@@ -1,9 +1,7 @@
 #include "commands/SheetsCommand.h"
 
 #include "commands/SheetSearchOptions.h"
-#include "data/SalesheetDMUnit.h"
-#include "data/SalesheetSearch.h"
-#include "db/Error.h"
+#include "db/Query.h"
 
 #include <QTextStream>
 
@@ -51,26 +49,7 @@ QString cellText(const db::DataSet& ds, int row, const db::Field& field)
 
 int runSheetsCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    TSalesheetSearch search;
-    switch (SheetSearchOptions::Parse(args, search, err)) {
-    case SheetSearchOptions::Result::Usage:
-        return usage(err);
-    case SheetSearchOptions::Result::Refused:
-        return 1;
-    case SheetSearchOptions::Result::Ok:
-        break;
-    }
-    if (!SalesheetDM || !SalesheetDM->connected()) {
-        err << "Nema veze sa bazom.\n";
-        err.flush();
-        return 1;
-    }
-    try {
-        QString statement;
-        db::Params params;
-        search.ParseSQL(statement, params, SalesheetDM->connection()->dialect());
-        db::Query& sheets = *SalesheetDM->SalesheetZQ;
-        TSalesheetSearch::Open(sheets, SalesheetDM->connection(), statement, params);
+    return SheetSearchOptions::Run(args, err, [&err] { return usage(err); }, [&out](db::Query& sheets) {
         // Every matching sheet, not only the first screen the list shows at once.
         sheets.fetchAll();
         QStringList header;
@@ -85,9 +64,5 @@ int runSheetsCommand(const QStringList& args, QTextStream& out, QTextStream& err
         }
         out.flush();
         return 0;
-    } catch (const db::Error& e) {
-        err << e.message() << '\n';
-        err.flush();
-        return 1;
-    }
+    });
 }
