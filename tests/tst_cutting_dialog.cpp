@@ -59,6 +59,8 @@ private slots:
     void acceptTakesTheStock();
     void nothingToCut_data() { TestDatabase::addBackends(); }
     void nothingToCut();
+    void titleCountsTheSheets_data();
+    void titleCountsTheSheets();
     void stockDialogEditsAndSaves_data() { TestDatabase::addBackends(); }
     void stockDialogEditsAndSaves();
     void stockDialogRefuses_data();
@@ -193,6 +195,30 @@ void TestCuttingDialog::nothingToCut()
     QVERIFY(!dialog.compute());
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.texts()[0].contains(QStringLiteral("nema proizvoda koji se seku")));
+}
+
+void TestCuttingDialog::titleCountsTheSheets_data()
+{
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("one") << 1 << QStringLiteral("Plan sečenja – zaključnica 1/24");
+    QTest::newRow("two") << 2 << QStringLiteral("Plan sečenja – 2 zaključnice");
+    QTest::newRow("five") << 5 << QStringLiteral("Plan sečenja – 5 zaključnica");
+    QTest::newRow("twelve") << 12 << QStringLiteral("Plan sečenja – 12 zaključnica");
+    QTest::newRow("twenty-two") << 22 << QStringLiteral("Plan sečenja – 22 zaključnice");
+}
+
+void TestCuttingDialog::titleCountsTheSheets()
+{
+    QFETCH(int, sheets);
+    QFETCH(QString, title);
+    TestDatabase tdb(QStringLiteral("sqlite"), true);
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    QStringList numbers;
+    for (int i = 1; i <= sheets; ++i)
+        numbers << QStringLiteral("%1/24").arg(i);
+    const CuttingPlanDialog dialog(tdb.connection(), numbers);
+    QCOMPARE(dialog.windowTitle(), title);
 }
 
 void TestCuttingDialog::stockDialogEditsAndSaves()

@@ -246,7 +246,7 @@ void TestErrandList::cuttingPlanOfSelected()
     watch.start(5);
     form.ErrandCuttingAction->trigger();
     QCOMPARE(boxes.texts(), QStringList());
-    QCOMPARE(title, QStringLiteral("Plan sečenja – 2 zaključnica"));
+    QCOMPARE(title, QStringLiteral("Plan sečenja – 2 zaključnice"));
     QCOMPARE(pieces, (std::vector<std::pair<QString, int>>{{QStringLiteral("2/24 poz. 1"), 1},
                          {QStringLiteral("1/24 poz. 1"), 2}}));
 

@@ -499,7 +499,7 @@ void TestViewer::cuttingPlanOfSelectedSheets()
     watch.start(5);
     QVERIFY(v.ActionList->execute(v.SalesheetCuttingAction));
     QCOMPARE(boxes.texts(), QStringList());
-    QCOMPARE(title, QStringLiteral("Plan sečenja – 2 zaključnica"));
+    QCOMPARE(title, QStringLiteral("Plan sečenja – 2 zaključnice"));
     QCOMPARE(labels, (QStringList{QStringLiteral("2/24 poz. 1"), QStringLiteral("3/24 poz. 1")}));
 }
 

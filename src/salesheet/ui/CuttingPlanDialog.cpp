@@ -30,6 +30,13 @@ const QLocale& serbian()
     return l;
 }
 
+// "2 zaključnice" but "5 zaključnica", "12 zaključnica" and "22 zaključnice".
+QString sheetsWord(int n)
+{
+    const bool few = n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14);
+    return few ? QStringLiteral("zaključnice") : QStringLiteral("zaključnica");
+}
+
 } // namespace
 
 CuttingPlanDialog::CuttingPlanDialog(db::Connection& connection, const QStringList& sheetNumbers, QWidget* parent)
@@ -75,7 +82,7 @@ CuttingPlanDialog::CuttingPlanDialog(db::Connection& connection, const QStringLi
 QString CuttingPlanDialog::title() const
 {
     return m_sheets.size() == 1 ? QStringLiteral("Plan sečenja – zaključnica %1").arg(m_sheets[0])
-                                : QStringLiteral("Plan sečenja – %1 zaključnica").arg(m_sheets.size());
+                                : QStringLiteral("Plan sečenja – %1 %2").arg(m_sheets.size()).arg(sheetsWord(int(m_sheets.size())));
 }
 
 bool CuttingPlanDialog::compute()
