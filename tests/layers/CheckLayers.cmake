@@ -6,7 +6,8 @@
 # resources < data < pricing < ui < commands < module. The plug-in never
 # includes a console header; db knows nothing of widgets or the host, widgets
 # nothing of the host, and the cutting optimiser stands alone. The forms reach
-# the database through the data module only.
+# the database through the data module only: no SQL header, no settings
+# store, no statement text of their own.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -86,6 +87,16 @@ foreach(rel IN LISTS files)
   set(number 0)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
+    # A statement's text in a form: the data module's operations hold them.
+    if(folder STREQUAL "ui" AND line MATCHES "\"")
+      string(REGEX MATCHALL "\"[^\"]*\"" literals "${line}")
+      foreach(literal IN LISTS literals)
+        if(literal MATCHES "(SELECT|INSERT INTO|DELETE FROM|UPDATE [a-z_]+ SET) ")
+          list(APPEND problems "src/${rel}:${number}: a form writes a statement of its own, which is the data module's job")
+          break()
+        endif()
+      endforeach()
+    endif()
     if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
       continue()
     endif()
@@ -123,4 +134,4 @@ if(problems)
   endforeach()
   message(FATAL_ERROR "${count} include(s) against the layers")
 endif()
-message(STATUS "includes follow the layers")
+message(STATUS "includes follow the layers, and the forms hold no statement")

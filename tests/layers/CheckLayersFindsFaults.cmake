@@ -1,6 +1,7 @@
 # The layer check run on a small tree with one include of each kind it must
-# refuse, beside includes it must let through (a lower or the same layer, a
-# header beside the file, Qt and generated headers, the host on widgets):
+# refuse, beside what it must let through (a lower or the same layer, a header
+# beside the file, Qt and generated headers, the host on widgets, a form's
+# texts):
 #   cmake -DCHECK=<CheckLayers.cmake> -DFIXTURE=<fixture folder> -P CheckLayersFindsFaults.cmake
 # Passes when the check fails and names exactly the refused includes.
 
@@ -19,6 +20,8 @@ set(expected
   "src/salesheet/ui/Form.h:5: a form reaches the database itself (QSqlQuery), which is the data module's job"
   "src/salesheet/ui/Form.h:6: a form reaches the database itself (host/TDBIniFile.h), which is the data module's job"
   "src/salesheet/ui/Form.h:7: ui must not include commands, a higher layer (../commands/Run.h)"
+  "src/salesheet/ui/Form.h:11: a form writes a statement of its own, which is the data module's job"
+  "src/salesheet/ui/Form.h:12: a form writes a statement of its own, which is the data module's job"
   "src/widgets/Grid.h:3: widgets must not include host (host/Frame.h)"
 )
 
