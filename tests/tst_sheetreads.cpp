@@ -373,7 +373,12 @@ void TestSheetReads::errandLineRefusedAsPosted()
                                        "(SELECT MAX(salesheetsubitemid) FROM salesheetsubitem WHERE parentid = %1)")
                             .arg(sheet.savedItem));
     sheet.open();
-    QVERIFY_THROWS_EXCEPTION(db::Error, f.dm->MakeErrand());
+    try {
+        f.dm->MakeErrand();
+        QFAIL("a line without a name was written");
+    } catch (const db::Error& e) {
+        QVERIFY2(e.message().contains(f.dm->ErrandItemZQproductname->label()), qPrintable(e.message()));
+    }
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM errand")).toInt(), 0);
     QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM erranditem")).toInt(), 0);
 }
