@@ -1,5 +1,8 @@
 #include "console/CommandLine.h"
 #include "console/DemoData.h"
+#include "console/io/RegisterColumns.h"
+#include "console/io/RegisterExport.h"
+#include "console/io/RegisterImport.h"
 #include "console/HostConsole.h"
 #include "console/LegacyPluginVersion.h"
 #include "console/MainWindow.h"
@@ -837,6 +840,13 @@ void TestConsole::demoDataContents()
     QVERIFY(count(c, QStringLiteral("product")) >= 10);
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM product WHERE price IS NULL OR tax IS NULL")).toInt(), 0);
     QCOMPARE(count(c, QStringLiteral("warehouse")), 2);
+    // What the demo holds passes the registers' own checks: its export imports back unchanged.
+    for (const console::RegisterTable* table : {&console::RegisterTable::partners(), &console::RegisterTable::products()}) {
+        console::RegisterImport import(c, *table);
+        import.check(console::RegisterExport::file(c, *table, u';'));
+        QVERIFY2(import.ok(), qPrintable(import.problemsText()));
+        QCOMPARE(import.count(console::ImportRow::Action::Same), int(count(c, table->table)));
+    }
     // Its own letterhead, with an account, so that the sheet prints its payment code.
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM company WHERE name <> '' AND pib IS NOT NULL AND bankaccount IS NOT NULL")).toInt(), 1);
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM settings WHERE section = 'Company'")).toInt(), 0);

@@ -259,19 +259,19 @@ private:
     {
         const QVector<QStringList> partners = {
             {QStringLiteral("Staklorez d.o.o."), QStringLiteral("Bulevar oslobođenja 112"), QStringLiteral("21000"),
-             QStringLiteral("Novi Sad"), QStringLiteral("104563218"), QStringLiteral("20456781"),
+             QStringLiteral("Novi Sad"), QStringLiteral("104563210"), QStringLiteral("20456781"),
              QStringLiteral("nabavka@staklorez.example")},
             {QStringLiteral("Gradnja Morava a.d."), QStringLiteral("Kneza Miloša 45"), QStringLiteral("18000"),
-             QStringLiteral("Niš"), QStringLiteral("101874552"), QStringLiteral("07123456"),
+             QStringLiteral("Niš"), QStringLiteral("101874553"), QStringLiteral("07123456"),
              QStringLiteral("kancelarija@gradnjamorava.example")},
             {QStringLiteral("Dom i bašta Kovačević"), QStringLiteral("Cara Dušana 7"), QStringLiteral("11080"),
-             QStringLiteral("Zemun"), QStringLiteral("108965231"), QStringLiteral("63512877"),
+             QStringLiteral("Zemun"), QStringLiteral("108965232"), QStringLiteral("63512877"),
              QStringLiteral("kovacevic@domibasta.example")},
             {QStringLiteral("Enterijer Lazić s.z.r."), QStringLiteral("Vojvode Putnika 23"), QStringLiteral("34000"),
-             QStringLiteral("Kragujevac"), QStringLiteral("109332874"), QStringLiteral("64120953"),
+             QStringLiteral("Kragujevac"), QStringLiteral("109332870"), QStringLiteral("64120953"),
              QStringLiteral("info@enterijerlazic.example")},
             {QStringLiteral("Hotel Zlatibor plus"), QStringLiteral("Naselje Jezero bb"), QStringLiteral("31315"),
-             QStringLiteral("Zlatibor"), QStringLiteral("106775410"), QStringLiteral("21033584"),
+             QStringLiteral("Zlatibor"), QStringLiteral("106775418"), QStringLiteral("21033584"),
              QStringLiteral("recepcija@zlatiborplus.example")},
         };
         for (const QStringList& p : partners)
