@@ -61,6 +61,8 @@ private slots:
     void lostConnection();
     void urls_data();
     void urls();
+    void firstServerThatAnswers();
+    void lostServerGivesWayToTheNext();
 
     void concatAndParameters_data() { TestDatabase::addBackends(); }
     void concatAndParameters();
@@ -70,6 +72,8 @@ private slots:
     void transactionRollsBack();
     void migrationIsIdempotentAndRefusesNewer_data() { TestDatabase::addBackends(); }
     void migrationIsIdempotentAndRefusesNewer();
+    void errandNumbersMigrateToTheirPeriod_data();
+    void errandNumbersMigrateToTheirPeriod();
     void idsOutsideInt32AreErrors_data() { TestDatabase::addBackends(); }
     void idsOutsideInt32AreErrors();
 
@@ -119,6 +123,12 @@ void TestDataSet::urls_data()
     QTest::newRow("no database") << "mysql://ana@db/" << false << "";
     QTest::newRow("unknown scheme") << "postgres://x/y" << false << "";
     QTest::newRow("sqlite without path") << "sqlite:" << false << "";
+    QTest::newRow("cluster of three") << "mysql://ana@db1:3306,db2:3307,[fd00::3]:3308/vindra" << true
+                                      << "mysql://ana@db1:3306,db2:3307,[fd00::3]:3308/vindra";
+    QTest::newRow("cluster, default ports") << "mysql://ana@db1,db2/vindra" << true << "mysql://ana@db1,db2/vindra";
+    QTest::newRow("cluster, an empty server") << "mysql://ana@db1,,db2/vindra" << false << "";
+    QTest::newRow("cluster, a port that is no number") << "mysql://ana@db1,db2:x/vindra" << false << "";
+    QTest::newRow("cluster, password in url refused") << "mysql://ana:secret@db1,db2/vindra" << false << "";
 }
 
 void TestDataSet::urls()
@@ -134,6 +144,78 @@ void TestDataSet::urls()
         QVERIFY2(!valid, qPrintable(e.message()));
         QVERIFY(!e.message().contains(QLatin1String("secret")));
     }
+}
+
+namespace {
+
+// A server address that refuses at once: nothing listens on port 1.
+const ServerAddress deadServer{QStringLiteral("127.0.0.1"), 1};
+
+} // namespace
+
+// A workstation that names several servers works on the first that answers.
+void TestDataSet::firstServerThatAnswers()
+{
+    TestDatabase tdb(QStringLiteral("mariadb"));
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    ConnectionUrl url = ConnectionUrl::parse(tdb.url());
+    const QVector<ServerAddress> live = url.servers();
+    url.alternates = live;
+    url.host = deadServer.host;
+    url.port = deadServer.port;
+    Connection c(url);
+    c.connect();
+    QCOMPARE(c.scalar(QStringLiteral("SELECT DATABASE()")).toString(), url.database);
+    QCOMPARE(c.serverName(), live.first().port ? QStringLiteral("%1:%2").arg(live.first().host).arg(live.first().port) : live.first().host);
+
+    // None answers: refused in the program's words, naming the servers.
+    url.alternates = {deadServer, {QStringLiteral("127.0.0.1"), 2}};
+    Connection none(url);
+    try {
+        none.connect();
+        QFAIL("a connection without any server must be refused");
+    } catch (const ConnectionLost&) {
+        QFAIL("nothing was lost: there was never a connection");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Veza sa bazom mysql://")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("127.0.0.1:2")), qPrintable(e.message()));
+    }
+    QVERIFY(!none.isConnected());
+}
+
+// A server that goes away under a workstation: the next server that answers
+// takes over (a server that does not answer is passed over), the user is told
+// the action was not done, and the connection works on.
+void TestDataSet::lostServerGivesWayToTheNext()
+{
+    TestDatabase tdb(QStringLiteral("mariadb"));
+    QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
+    ConnectionUrl url = ConnectionUrl::parse(tdb.url());
+    // On one server the dead one stands between it and itself; on a cluster
+    // the next member follows.
+    const bool cluster = !url.alternates.isEmpty();
+    if (!cluster)
+        url.alternates = {deadServer};
+    else
+        url.alternates.prepend(deadServer);
+    Connection c(url);
+    c.connect();
+    const QString before = c.serverName();
+    const qint64 session = c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    tdb.connection().execute(QStringLiteral("KILL %1").arg(session));
+    try {
+        c.scalar(QStringLiteral("SELECT 1"));
+        QFAIL("a statement on a killed session must fail");
+    } catch (const ConnectionLost& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Radnja nije izvršena")), qPrintable(e.message()));
+        if (cluster)
+            QVERIFY2(e.message().contains(QStringLiteral("prešao na server %1").arg(c.serverName())), qPrintable(e.message()));
+        else
+            QVERIFY2(e.message().contains(QStringLiteral("ponovo je uspostavljena")), qPrintable(e.message()));
+    }
+    QVERIFY(c.isConnected());
+    QCOMPARE(c.serverName() != before, cluster);
+    QCOMPARE(c.scalar(QStringLiteral("SELECT DATABASE()")).toString(), url.database);
 }
 
 void TestDataSet::concatAndParameters()
@@ -240,6 +322,78 @@ void TestDataSet::migrationIsIdempotentAndRefusesNewer()
     // The column default of the status shows in the schema.
     QCOMPARE(c.tableInfo(QStringLiteral("salesheet")).column(QStringLiteral("status"))->defaultValue.toString(), QStringLiteral("0"));
     QCOMPARE(c.tableInfo(QStringLiteral("salesheet")).column(QStringLiteral("docname"))->size, 50);
+}
+
+void TestDataSet::errandNumbersMigrateToTheirPeriod_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("format");  // empty: none stored, the program's default
+    QTest::addColumn<QStringList>("periods");  // of the rows below, in their order
+    const QStringList years{"2025", "2025", "2026", "2025", "2025"};
+    for (const QString& b : TestDatabase::backends()) {
+        QTest::addRow("%s: default format, per year", qPrintable(b)) << b << QString() << years;
+        QTest::addRow("%s: per year", qPrintable(b)) << b << "{g}{g}{g}" << years;
+        QTest::addRow("%s: per month", qPrintable(b)) << b << "{m}{m}/mm"
+                                                     << QStringList{"2025-03", "2025-04", "2026-03", "2025-03", "2025-03"};
+        QTest::addRow("%s: per day", qPrintable(b)) << b << "{d}{d}/dd.mm"
+                                                   << QStringList{"2025-03-05", "2025-04-05", "2026-03-05", "2025-03-05", "2025-03-05"};
+        QTest::addRow("%s: no counter", qPrintable(b)) << b << "R-yy" << QStringList{"", "", "", "", ""};
+    }
+}
+
+// A database from before errand numbers were unique gets each errand's period
+// from the stored format; of a number stored twice in one period only the first
+// takes it, so that the key holds from then on and the history stays.
+void TestDataSet::errandNumbersMigrateToTheirPeriod()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, format);
+    QFETCH(QStringList, periods);
+    TestDatabase t(backend, true);
+    QVERIFY2(t.isOpen(), qPrintable(t.error()));
+    Connection& c = t.connection();
+    // Back to the version before the key.
+    c.exec(c.dialect().embedded() ? QStringLiteral("DROP INDEX errand_type_period_number")
+                                          : QStringLiteral("DROP INDEX errand_type_period_number ON errand"));
+    c.exec(QStringLiteral("ALTER TABLE errand DROP COLUMN numberperiod"));
+    c.exec(QStringLiteral("DELETE FROM schema_version WHERE version = 9"));
+    if (!format.isEmpty())
+        c.exec(QStringLiteral("INSERT INTO settings (section, ident, value) VALUES ('Errand', 'ErrNumFmt', :f)"),
+               {{QStringLiteral("f"), format}});
+    // One number in two months of a year and in the next year, one stored twice
+    // in a month, one of another type.
+    const QList<std::tuple<QString, QString, QString>> rows{
+        {"2025-03-05", "R", "001"}, {"2025-04-05", "R", "001"}, {"2026-03-05", "R", "001"},
+        {"2025-03-05", "R", "001"}, {"2025-03-05", "X", "001"}};
+    QList<qint64> ids;
+    for (const auto& [date, type, number] : rows)
+        ids << c.exec(QStringLiteral("INSERT INTO errand (erranddate, errandtype, number, status) VALUES (:d, :t, :n, 'p')"),
+                      {{QStringLiteral("d"), date}, {QStringLiteral("t"), type}, {QStringLiteral("n"), number}})
+                   .lastInsertId()
+                   .toLongLong();
+
+    Schema::migrate(c);
+    QCOMPARE(Schema::version(c), Schema::latestVersion());
+    const bool yearly = periods.first().size() == 4;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariant stored = c.scalar(QStringLiteral("SELECT numberperiod FROM errand WHERE errandid = :id"), {{QStringLiteral("id"), ids[i]}});
+        // The second of one year's pair, or the twin of one month, stays without.
+        const bool twin = i == 3 || (yearly && i == 1);
+        QCOMPARE(stored.toString(), twin ? QString() : periods[i]);
+        QCOMPARE(stored.isNull(), twin || periods[i].isEmpty());
+    }
+    if (periods.first().isEmpty())
+        return;
+    // From now on the key refuses the number again in its period, and lets
+    // it stand in another.
+    const auto add = [&](const QString& period) {
+        c.exec(QStringLiteral("INSERT INTO errand (erranddate, errandtype, number, status, numberperiod) "
+                              "VALUES ('2025-03-05', 'R', '001', 'p', :p)"),
+               {{QStringLiteral("p"), period}});
+    };
+    QVERIFY_THROWS_EXCEPTION(DuplicateKey, add(periods.first()));
+    add(QStringLiteral("2027"));
+    QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM errand WHERE numberperiod = '2027'")).toInt(), 1);
 }
 
 void TestDataSet::idsOutsideInt32AreErrors()

@@ -33,6 +33,8 @@ private slots:
     void proposalsSkipNumbersInUse();
     void errandNumbersSkipNumbersInUse_data() { TestDatabase::addBackends(); }
     void errandNumbersSkipNumbersInUse();
+    void errandNumberRepeatsInTheNextPeriod_data();
+    void errandNumberRepeatsInTheNextPeriod();
     void proposalTakenMeanwhileIsNumberedAfresh_data();
     void proposalTakenMeanwhileIsNumberedAfresh();
 };
@@ -382,6 +384,51 @@ void TestSheetRules::errandNumbersSkipNumbersInUse()
     QCOMPARE(storedStatus(f, sheet), QStringLiteral("2"));
 }
 
+void TestSheetRules::errandNumberRepeatsInTheNextPeriod_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QDate>("earlier");  // a day of the period before today's
+    QTest::addColumn<QString>("period"); // today's, as stored beside the number
+    const QDate today = QDate::currentDate();
+    for (const QString& b : TestDatabase::backends()) {
+        QTest::addRow("%s: per year, without the year", qPrintable(b))
+            << b << "{g}{g}{g}" << today.addYears(-1) << today.toString(QStringLiteral("yyyy"));
+        QTest::addRow("%s: per month, without the month", qPrintable(b))
+            << b << "{m}{m}{m}" << QDate(today.year(), today.month(), 1).addDays(-1) << today.toString(QStringLiteral("yyyy-MM"));
+    }
+}
+
+// A format without its period's date gives the last period's numbers again:
+// the number is unique within its type and period, and no more.
+void TestSheetRules::errandNumberRepeatsInTheNextPeriod()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, format);
+    QFETCH(QDate, earlier);
+    QFETCH(QString, period);
+    ModuleFixture f(backend);
+    host::TDBIniFile(f.connection()).WriteString(QStringLiteral("Errand"), QStringLiteral("ErrNumFmt"), format);
+    f.connection().exec(QStringLiteral("INSERT INTO errand (erranddate, errandtype, number, status) VALUES (:d, 'R', '001', 'p')"),
+                        {{QStringLiteral("d"), earlier}});
+    const qint32 sheet = f.addSheet(QStringLiteral("1/24"), QDate(2024, 3, 1), QStringLiteral("1"));
+    f.addItem(sheet, 100, 100, 1, 10, 20);
+    QVERIFY(openSheet(*f.dm, f.connection(), sheet));
+    f.dm->LoadOptions();
+    QCOMPARE(f.dm->GetErrandNum(QStringLiteral("R"), QDate::currentDate()), QStringLiteral("001"));
+    QVERIFY(f.dm->CloseWithErrand());
+    QCOMPARE(f.scalar(QStringLiteral("SELECT numberperiod FROM errand WHERE number = '001' AND erranddate = :d"),
+                      {{QStringLiteral("d"), QDate::currentDate()}})
+                 .toString(),
+             period);
+    // The key refuses the number a second time in the period, whoever writes it.
+    QVERIFY_THROWS_EXCEPTION(db::DuplicateKey,
+                             f.connection().exec(QStringLiteral("INSERT INTO errand (erranddate, errandtype, number, status, numberperiod) "
+                                                                "VALUES (:d, 'R', '001', 'p', :p)"),
+                                                 {{QStringLiteral("d"), QDate::currentDate()}, {QStringLiteral("p"), period}}));
+    QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM errand WHERE number = '001'")).toInt(), 2);
+}
+
 void TestSheetRules::proposalTakenMeanwhileIsNumberedAfresh_data()
 {
     QTest::addColumn<QString>("backend");
@@ -413,7 +460,7 @@ void TestSheetRules::proposalTakenMeanwhileIsNumberedAfresh()
         f.database.openAnother()->exec(
             QStringLiteral("INSERT INTO salesheet (documentdate, partnerid, userid, docname) VALUES ('2024-06-01', 1, 1, '001/24')"));
     else
-        c.failStatement(c.dialect().backend() == db::Backend::MariaDB ? 5 : 4, db::Connection::Fault::DuplicateKey);
+        c.failStatement(4, db::Fault::DuplicateKey);
     dm.SalesheetZQ->post();
     QVERIFY(!c.failurePending());
     QCOMPARE(dm.SalesheetZQ->state(), db::DataSet::State::Browse);

@@ -147,11 +147,13 @@ void TestWriteTransaction::conflictRunsTheWorkAgain_data()
     QTest::addColumn<int>("statement");
     QTest::addColumn<int>("runs");
     for (const QString& b : TestDatabase::backends()) {
-        // Statements of one attempt: [lock,] BEGIN, count, insert, COMMIT [, unlock].
-        const int first = b == QLatin1String("mariadb") ? 2 : 1;
+        // Statements of one attempt: BEGIN, count, insert, COMMIT.
+        const int first = 1;
         QTest::newRow(qPrintable(b + "/deadlock at the count")) << b << int(Connection::Fault::Deadlock) << first + 1 << 2;
         QTest::newRow(qPrintable(b + "/duplicate at the insert")) << b << int(Connection::Fault::DuplicateKey) << first + 2 << 2;
         QTest::newRow(qPrintable(b + "/busy at the commit")) << b << int(Connection::Fault::Busy) << first + 3 << 2;
+        // A cluster refuses a transaction that lost its certification at COMMIT alone.
+        QTest::newRow(qPrintable(b + "/deadlock at the commit")) << b << int(Connection::Fault::Deadlock) << first + 3 << 2;
         // The work itself has not begun when the transaction could not.
         QTest::newRow(qPrintable(b + "/lock wait at the begin")) << b << int(Connection::Fault::LockWaitTimeout) << first << 1;
     }
@@ -172,7 +174,7 @@ void TestWriteTransaction::conflictRunsTheWorkAgain()
     c.writeTransaction([&] {
         ++ran;
         numberOne(c);
-    }, QStringLiteral("numbered"));
+    });
     QVERIFY(!c.failurePending());
     QCOMPARE(ran, runs);
     QCOMPARE(c.retryCount(), 1);
@@ -278,19 +280,14 @@ void TestWriteTransaction::numberTakenMeanwhileIsNumberedAgain()
 
 void TestWriteTransaction::twoWorkstationsNumberWithoutCollisions_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::addColumn<QString>("lock");
-    for (const QString& b : TestDatabase::backends()) {
-        QTest::newRow(qPrintable(b + "/with the numbering lock")) << b << "numbered";
-        // Without it, only the unique index and the retries keep numbers apart.
-        QTest::newRow(qPrintable(b + "/without a lock")) << b << "";
-    }
+    // No lock orders the stations: the unique index and the retries alone
+    // keep numbers apart.
+    TestDatabase::addBackends();
 }
 
 void TestWriteTransaction::twoWorkstationsNumberWithoutCollisions()
 {
     QFETCH(QString, backend);
-    QFETCH(QString, lock);
     TestDatabase tdb(backend);
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
     createNumbered(tdb.connection());
@@ -304,7 +301,7 @@ void TestWriteTransaction::twoWorkstationsNumberWithoutCollisions()
             auto c = tdb.openAnother();
             for (int i = 0; i < perStation; ++i) {
                 try {
-                    c->writeTransaction([&] { numberOne(*c); }, lock);
+                    c->writeTransaction([&] { numberOne(*c); });
                 } catch (const Error& e) {
                     ++refused;
                     const std::lock_guard<std::mutex> g(errorsLock);

@@ -54,6 +54,37 @@ const ColumnInfo* TableInfo::column(const QString& n) const
     return nullptr;
 }
 
+namespace {
+
+ServerAddress parseServer(const QString& text, const QString& url)
+{
+    ServerAddress a;
+    QString host = text;
+    QString port;
+    if (host.startsWith(u'[')) {
+        // An IPv6 address keeps its colons inside the brackets.
+        const qsizetype close = host.indexOf(u']');
+        if (close < 0)
+            throw Error(QStringLiteral("Neispravna adresa baze: %1").arg(url));
+        port = host.mid(close + 1);
+        host = host.mid(1, close - 1);
+        if (!port.isEmpty() && !port.startsWith(u':'))
+            throw Error(QStringLiteral("Neispravna adresa baze: %1").arg(url));
+        port = port.mid(1);
+    } else if (const qsizetype colon = host.lastIndexOf(u':'); colon >= 0) {
+        port = host.mid(colon + 1);
+        host = host.left(colon);
+    }
+    bool ok = true;
+    a.port = port.isEmpty() ? 0 : port.toInt(&ok);
+    if (host.isEmpty() || !ok || a.port < 0 || a.port > 65535)
+        throw Error(QStringLiteral("Neispravna adresa servera „%1“ u adresi baze: %2").arg(text, url));
+    a.host = host;
+    return a;
+}
+
+} // namespace
+
 ConnectionUrl ConnectionUrl::parse(const QString& text)
 {
     ConnectionUrl u;
@@ -67,7 +98,19 @@ ConnectionUrl ConnectionUrl::parse(const QString& text)
         return u;
     }
     if (text.startsWith(QLatin1String("mysql://")) || text.startsWith(QLatin1String("mariadb://"))) {
-        const QUrl url(text);
+        // Several servers stand comma-separated where one host stands; QUrl
+        // reads the rest with the first of them in their place.
+        const qsizetype from = text.indexOf(QLatin1String("://")) + 3;
+        qsizetype end = text.indexOf(u'/', from);
+        if (end < 0)
+            end = text.size();
+        const qsizetype at = text.lastIndexOf(u'@', end - 1);
+        const qsizetype hostsFrom = at >= from ? at + 1 : from;
+        const QStringList servers = text.mid(hostsFrom, end - hostsFrom).split(u',');
+        QVector<ServerAddress> alternates;
+        for (qsizetype i = 1; i < servers.size(); ++i)
+            alternates << parseServer(servers[i], text);
+        const QUrl url(text.left(hostsFrom) + servers.first() + text.mid(end));
         if (!url.isValid() || url.path().size() < 2)
             throw Error(QStringLiteral("Neispravna adresa baze: %1").arg(text));
         if (!url.password().isEmpty())
@@ -78,6 +121,7 @@ ConnectionUrl ConnectionUrl::parse(const QString& text)
         u.port = url.port(0);
         u.database = url.path().mid(1);
         u.socket = QUrlQuery(url).queryItemValue(QStringLiteral("socket"), QUrl::FullyDecoded);
+        u.alternates = alternates;
         return u;
     }
     throw Error(QStringLiteral("Nepoznata vrsta baze: %1 (očekuje se sqlite:PUTANJA ili mysql://KORISNIK@SERVER/BAZA)").arg(text));
@@ -90,13 +134,23 @@ QString ConnectionUrl::toString() const
     QString s = QStringLiteral("mysql://");
     if (!user.isEmpty())
         s += user + QLatin1Char('@');
-    s += host;
-    if (port)
-        s += QLatin1Char(':') + QString::number(port);
+    QStringList hosts;
+    for (const ServerAddress& a : servers()) {
+        QString h = a.host.contains(u':') ? QLatin1Char('[') + a.host + QLatin1Char(']') : a.host;
+        if (a.port)
+            h += QLatin1Char(':') + QString::number(a.port);
+        hosts << h;
+    }
+    s += hosts.join(u',');
     s += QLatin1Char('/') + database;
     if (!socket.isEmpty())
         s += QStringLiteral("?socket=") + socket;
     return s;
+}
+
+QVector<ServerAddress> ConnectionUrl::servers() const
+{
+    return QVector<ServerAddress>{{host, port}} + alternates;
 }
 
 Connection::Connection(const ConnectionUrl& url, QString password)
@@ -127,12 +181,55 @@ bool Connection::isConnected() const
     return m_db.isOpen();
 }
 
+void Connection::openServer(int first)
+{
+    if (dialect().embedded()) {
+        if (!m_db.open())
+            throw Error(openFailure(m_url.toString(), m_db.lastError(), dialect()));
+        return;
+    }
+    const QVector<ServerAddress> servers = m_url.servers();
+    QSqlError why;
+    for (int i = 0; i < servers.size(); ++i) {
+        const int at = (first + i) % int(servers.size());
+        m_db.setHostName(servers[at].host);
+        m_db.setPort(servers[at].port ? servers[at].port : -1);
+        if (!m_db.open()) {
+            why = m_db.lastError();
+            continue;
+        }
+        // A cluster member outside the cluster's majority, or still receiving
+        // its state, refuses work: another member serves instead.
+        bool member = false;
+        if (!dialect().serves(m_db, member, why)) {
+            m_db.close();
+            continue;
+        }
+        m_server = at;
+        m_clusterMember = member;
+        return;
+    }
+    throw Error(openFailure(m_url.toString(), why, dialect()));
+}
+
+QString Connection::serverName() const
+{
+    if (dialect().embedded())
+        return m_url.path;
+    const QVector<ServerAddress> servers = m_url.servers();
+    const ServerAddress& a = servers[std::min(m_server, int(servers.size()) - 1)];
+    return a.port ? QStringLiteral("%1:%2").arg(a.host).arg(a.port) : a.host;
+}
+
 void Connection::connect()
 {
-    if (m_db.isOpen())
-        return;
-    if (!m_db.open())
-        throw Error(openFailure(m_url.toString(), m_db.lastError(), dialect()));
+    if (!m_db.isOpen())
+        connectFrom(m_server);
+}
+
+void Connection::connectFrom(int firstServer)
+{
+    openServer(firstServer);
     m_transactionDepth = 0;
     dialect().prepareSession(*this);
 }
@@ -162,16 +259,22 @@ void Connection::fail(const QSqlError& error, const QString& sql)
     const Failure failure = dialect().classify(error);
     if (failure == Failure::ConnectionLost) {
         // Whatever ran in the lost session is gone or unknown: reopen, and let the
-        // user repeat the action rather than guessing what to run again.
+        // user repeat the action rather than guessing what to run again. Of a
+        // cluster, the next server is tried first and the lost one last.
+        const QString lost = serverName();
         m_db.close();
         m_transactionDepth = 0;
         try {
-            connect();
+            connectFrom(m_server + 1);
         } catch (const Error& e) {
             throw ConnectionLost(QStringLiteral("Veza sa serverom baze je prekinuta i ne može ponovo da se uspostavi: "
                                                 "server nije dostupan. Radnja nije izvršena.\n%1")
                                      .arg(e.message()));
         }
+        if (serverName() != lost)
+            throw ConnectionLost(QStringLiteral("Veza sa serverom baze %1 je prekinuta, pa je program prešao na server %2. "
+                                                "Radnja nije izvršena; ponovite je.")
+                                     .arg(lost, serverName()));
         throw ConnectionLost(QStringLiteral("Veza sa serverom baze je bila prekinuta i ponovo je uspostavljena. "
                                             "Radnja nije izvršena; ponovite je."));
     }
@@ -204,7 +307,7 @@ void Connection::raiseInjected(Fault fault)
     fail(dialect().injected(fault), QString());
 }
 
-void Connection::writeTransaction(const std::function<void()>& work, const QString& lockName)
+void Connection::writeTransaction(const std::function<void()>& work)
 {
     if (inTransaction()) {
         work();
@@ -212,8 +315,6 @@ void Connection::writeTransaction(const std::function<void()>& work, const QStri
     }
     for (int attempt = 1;; ++attempt) {
         try {
-            // Declared first, so that it is let go after the transaction ends.
-            const NamedLock lock(*this, lockName);
             Transaction transaction(*this, true);
             work();
             transaction.commit();
@@ -227,34 +328,10 @@ void Connection::writeTransaction(const std::function<void()>& work, const QStri
         }
         ++m_retries;
         // Random, so that two workstations that collided do not collide again
-        // in step; longer each time, so that a burst has room to pass.
-        QThread::msleep(QRandomGenerator::global()->bounded(5u, 25u) * unsigned(attempt));
-    }
-}
-
-Connection::NamedLock::NamedLock(Connection& c, const QString& name) : m_conn(c)
-{
-    if (name.isEmpty() || c.dialect().embedded())
-        return;
-    static const QRegularExpression word(QStringLiteral("^[a-z_]{1,24}$"));
-    if (!word.match(name).hasMatch())
-        throw Error(QStringLiteral("Neispravno ime brave: %1").arg(name));
-    // A program-made word and the database's digest: at most 64 characters.
-    m_name = QStringLiteral("CONCAT('vindra_%1_', MD5(DATABASE()))").arg(name);
-    const QVariant got = c.scalar(QStringLiteral("SELECT GET_LOCK(%1, 10)").arg(m_name));
-    if (got.isNull() || got.toInt() != 1)
-        throw Error(texts::LockTimeout);
-    m_held = true;
-}
-
-Connection::NamedLock::~NamedLock()
-{
-    if (!m_held)
-        return;
-    // A lost session has let go of the lock already.
-    try {
-        m_conn.exec(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(m_name));
-    } catch (const Error&) {
+        // in step; twice as long each time, up to a ceiling, so that a burst
+        // has room to pass while a single collision costs a few milliseconds.
+        const int ceiling = std::min(kMaxBackoffMs, 10 << std::min(attempt - 1, 8));
+        QThread::msleep(unsigned(QRandomGenerator::global()->bounded(ceiling / 2, ceiling + 1)));
     }
 }
 

@@ -35,16 +35,28 @@ struct VINDRA_DB_EXPORT TableInfo {
     const ColumnInfo* column(const QString& name) const;
 };
 
+// One server of a database URL; port 0 is the driver's default.
+struct ServerAddress {
+    QString host;
+    int port = 0;
+};
+
 // The parts of a database URL. The password is never part of it.
 struct VINDRA_DB_EXPORT ConnectionUrl {
     Backend backend = Backend::SQLite;
     QString path;      // sqlite:PATH
     QString user, host, database, socket;
     int port = 0;
+    // The other servers of a cluster, tried in this order when host:port does
+    // not answer or goes away.
+    QVector<ServerAddress> alternates;
 
-    // "sqlite:PATH" or "mysql://USER@HOST[:PORT]/DB[?socket=PATH]"; throws db::Error.
+    // "sqlite:PATH" or "mysql://USER@HOST[:PORT][,HOST[:PORT]...]/DB[?socket=PATH]";
+    // throws db::Error.
     static ConnectionUrl parse(const QString& url);
     QString toString() const;
+    // host:port first, then the alternates.
+    QVector<ServerAddress> servers() const;
     const Dialect& dialect() const { return Dialect::of(backend); }
 };
 
@@ -112,18 +124,24 @@ public:
 
     // Runs work as one write transaction, immediate on SQLite so that the busy
     // timeout applies before anything is read. When another workstation stood
-    // in the way (a duplicate key, a deadlock, a lock wait, a busy database)
-    // everything is rolled back and work runs again from its start, a bounded
-    // number of times after a short random pause: work must read afresh what
-    // it writes from (counts, numbers) and must not ask the user anything.
-    // lockName, on MariaDB, is a server-wide lock taken before the transaction
-    // begins and let go after it ends, so that writers of one kind (those that
-    // number) follow one another instead of colliding; SQLite's immediate
-    // transaction serialises them by itself. Inside a transaction already
+    // in the way at any statement, the COMMIT among them (a duplicate key, a
+    // deadlock, a cluster's refused certification, a lock wait, a busy
+    // database), everything is rolled back and work runs again from its
+    // start, a bounded number of times after a short random pause that
+    // doubles each time: work must read afresh what it writes from (counts,
+    // numbers) and must not ask the user anything. No lock orders the writers:
+    // on a cluster none would hold beyond one server, so the unique keys alone
+    // keep numbers apart, on every server alike. Inside a transaction already
     // begun, work runs once and the outermost transaction answers for it.
     // What is still in the way after the last attempt is raised.
-    void writeTransaction(const std::function<void()>& work, const QString& lockName = {});
-    static constexpr int kWriteAttempts = 6;
+    void writeTransaction(const std::function<void()>& work);
+    static constexpr int kWriteAttempts = 12;
+    // The longest pause between two attempts, in milliseconds.
+    static constexpr int kMaxBackoffMs = 400;
+    // Whether the server is a member of a Galera cluster (known once connected).
+    bool isClusterMember() const { return m_clusterMember; }
+    // The server this connection is on, as host:port (the file on SQLite).
+    QString serverName() const;
     // Transactions run again by writeTransaction so far (benchmarks report them).
     qint64 retryCount() const { return m_retries; }
     // The driver's own handle (sqlite3* on SQLite, MYSQL* on MariaDB), opened first.
@@ -167,23 +185,6 @@ public:
         bool m_done = false;
     };
 
-    // A server-wide lock of the given name for as long as it lives (MariaDB;
-    // nothing on SQLite or with an empty name). The name holds for one
-    // database: two databases on one server lock independently. Waiting longer
-    // than a few seconds for it is refused.
-    class NamedLock {
-    public:
-        NamedLock(Connection& c, const QString& name);
-        ~NamedLock();
-        NamedLock(const NamedLock&) = delete;
-        NamedLock& operator=(const NamedLock&) = delete;
-
-    private:
-        Connection& m_conn;
-        QString m_name;
-        bool m_held = false;
-    };
-
 private:
     friend class Transaction;
     // Forgets every pending read: the connection closes under them.
@@ -191,8 +192,17 @@ private:
 
     [[noreturn]] void raiseInjected(Fault fault);
 
+    // Opens the first server that answers and serves, trying them from the
+    // one at index first on; throws db::Error when none does.
+    void openServer(int first);
+    // Opens the database and sets the session up; of several servers, from
+    // the one at index firstServer on.
+    void connectFrom(int firstServer);
+
     ConnectionUrl m_url;
     QString m_password;
+    int m_server = 0;  // index into m_url.servers() of the server connected to
+    bool m_clusterMember = false;
     QString m_name;
     QSqlDatabase m_db;
     QHash<QString, TableInfo> m_tables;

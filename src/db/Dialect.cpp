@@ -7,6 +7,12 @@
 
 namespace db {
 
+bool Dialect::serves(QSqlDatabase&, bool& member, QSqlError&) const
+{
+    member = false;
+    return true;
+}
+
 const Dialect& Dialect::of(Backend backend)
 {
     static const SqliteDialect sqlite;

@@ -104,6 +104,10 @@ public:
     // Connection.
     virtual QString driverName() const = 0;
     virtual void configure(QSqlDatabase& db, const ConnectionUrl& url, const QString& password) const = 0;
+    // Whether a server just opened serves: a member of a cluster outside the
+    // cluster's majority, or still receiving its state, refuses work, and why
+    // then says so. member tells whether the server belongs to a cluster.
+    virtual bool serves(QSqlDatabase& db, bool& member, QSqlError& why) const;
     // Runs right after the database is opened.
     virtual void prepareSession(Connection& c) const = 0;
     // The database refuses every write from this process.

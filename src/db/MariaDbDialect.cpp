@@ -151,7 +151,31 @@ void MariaDbDialect::configure(QSqlDatabase& db, const ConnectionUrl& url, const
     QString opts = QStringLiteral("CLIENT_FOUND_ROWS=1");
     if (!url.socket.isEmpty())
         opts += QStringLiteral(";UNIX_SOCKET=") + url.socket;
+    // A server of a cluster that does not answer must not hold the
+    // workstation long: the next one is tried.
+    if (!url.alternates.isEmpty())
+        opts += QStringLiteral(";MYSQL_OPT_CONNECT_TIMEOUT=5");
     db.setConnectOptions(opts);
+}
+
+bool MariaDbDialect::serves(QSqlDatabase& db, bool& member, QSqlError& why) const
+{
+    // Before the session is set up, and so not counted as one of the
+    // program's statements. A server without Galera reports neither variable.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_VARIABLES WHERE VARIABLE_NAME = 'WSREP_ON'), "
+                               "(SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'WSREP_READY')"))
+        || !q.next()) {
+        why = q.lastError();
+        return false;
+    }
+    member = q.value(0).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+    if (member && q.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0) {
+        why = QSqlError(QString(), QStringLiteral("Server %1 nije spreman za rad: nije u većini servera klastera.").arg(db.hostName()),
+                        QSqlError::ConnectionError, QStringLiteral("1047"));
+        return false;
+    }
+    return true;
 }
 
 void MariaDbDialect::prepareSession(Connection& c) const
@@ -170,8 +194,15 @@ bool MariaDbDialect::readOnly(Connection& c) const
 Failure MariaDbDialect::classify(const QSqlError& error) const
 {
     switch (nativeCode(error)) {
+    // The session is gone or cannot serve any more: the server went away,
+    // is shutting down (1053) or ended the session (1927), or, as a cluster
+    // member, has left the cluster's majority and refuses work until it is
+    // back (1047). Another server of a cluster may serve instead.
     case 2006:
     case 2013:
+    case 1053:
+    case 1927:
+    case 1047:
         return Failure::ConnectionLost;
     case 1062:
         return Failure::DuplicateKey;

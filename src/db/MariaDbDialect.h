@@ -30,6 +30,7 @@ public:
 
     QString driverName() const override { return QStringLiteral("QMYSQL"); }
     void configure(QSqlDatabase& db, const ConnectionUrl& url, const QString& password) const override;
+    bool serves(QSqlDatabase& db, bool& member, QSqlError& why) const override;
     void prepareSession(Connection& c) const override;
     bool readOnly(Connection& c) const override;
 

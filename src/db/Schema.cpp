@@ -123,6 +123,20 @@ const char* const v8[] = {
     "CREATE INDEX cuttingstock_productid ON cuttingstock (productid)",
 };
 
+// Version 9: an errand's number is unique within its type and its counting
+// period, so that workstations on different servers of a cluster cannot both
+// store one number, while a format without the year may repeat a number in the
+// next year. The period is the year, month or day of the errand's date, as the
+// number format counts (a format that names none gives no number, and no
+// period). Of numbers stored twice before, the first keeps its period and the
+// others none, so that the history stays as it was.
+const char* const v9[] = {
+    "ALTER TABLE errand ADD COLUMN numberperiod VARCHAR(10)",
+    "UPDATE errand SET numberperiod = $ERRANDPERIOD WHERE errandid IN (SELECT firstid FROM "
+    "(SELECT MIN(errandid) AS firstid FROM errand GROUP BY errandtype, number, $ERRANDPERIOD) AS firsts)",
+    "CREATE UNIQUE INDEX errand_type_period_number ON errand (errandtype, numberperiod, number)",
+};
+
 // Each step brings the database from the version before it to its own. Steps
 // are applied in ascending order; a version number need not follow the last
 // one directly.
@@ -144,11 +158,22 @@ const Step steps[] = {
     step(3, v3),
     step(7, v7),
     step(8, v8),
+    step(9, v9),
 };
+
+// The counting period of an errand's number, from the errand number format
+// stored in the settings (the program's default counts per year).
+const char* const errandPeriod =
+    "(CASE WHEN COALESCE((SELECT value FROM settings WHERE section = 'Errand' AND ident = 'ErrNumFmt'), '{g}') LIKE '%{g}%' "
+    "THEN SUBSTR(erranddate, 1, 4) "
+    "WHEN (SELECT value FROM settings WHERE section = 'Errand' AND ident = 'ErrNumFmt') LIKE '%{m}%' THEN SUBSTR(erranddate, 1, 7) "
+    "WHEN (SELECT value FROM settings WHERE section = 'Errand' AND ident = 'ErrNumFmt') LIKE '%{d}%' THEN SUBSTR(erranddate, 1, 10) "
+    "END)";
 
 QString dialectText(const char* text, const Dialect& d)
 {
     QString s = QString::fromUtf8(text);
+    s.replace(QLatin1String("$ERRANDPERIOD"), QLatin1String(errandPeriod));
     s.replace(QLatin1String("$ID"), d.idColumn());
     if (s.startsWith(QLatin1String("CREATE TABLE")))
         s += d.tableOptions();

@@ -10,7 +10,6 @@ inline const QString FieldTooLong = QStringLiteral("Polje „%1“ može imati n
 inline const QString NotEditing = QStringLiteral("Podaci nisu u režimu izmene.");
 inline const QString NotActive = QStringLiteral("Podaci nisu otvoreni.");
 inline const QString Conflict = QStringLiteral("Baza je zauzeta upisom druge radne stanice, pa radnja nije izvršena. Pokušajte ponovo.");
-inline const QString LockTimeout = QStringLiteral("Druga radna stanica predugo dodeljuje broj, pa radnja nije izvršena. Pokušajte ponovo.");
 inline const QString Duplicate = QStringLiteral("Takav zapis već postoji: vrednost mora biti jedinstvena.");
 inline const QString RecordChanged = QStringLiteral("Zapis je u međuvremenu obrisao drugi korisnik.");
 } // namespace db::texts

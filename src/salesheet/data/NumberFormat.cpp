@@ -158,6 +158,14 @@ Period PeriodBounds(QChar letter, const QDate& date)
     }
 }
 
+QString PeriodKey(QChar letter, const QDate& date)
+{
+    if (letter.isNull())
+        return QString();
+    const QString start = PeriodBounds(letter, date).start.toString(Qt::ISODate);
+    return start.left(letter == u'g' ? 4 : letter == u'm' ? 7 : 10);
+}
+
 QString PeriodBoundText(const QDate& bound)
 {
     return bound.toString(Qt::ISODate);

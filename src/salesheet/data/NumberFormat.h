@@ -37,5 +37,10 @@ struct Period {
 // programming error and throws std::invalid_argument.
 Period PeriodBounds(QChar letter, const QDate& date);
 
+// The period as an errand stores it beside its number, which is unique within
+// its type and period: yyyy for 'g', yyyy-mm for 'm', yyyy-mm-dd for 'd'; the
+// empty string for a null letter (a format without a counter gives no number).
+QString PeriodKey(QChar letter, const QDate& date);
+
 // A period bound as counting statements write it: yyyy-mm-dd.
 QString PeriodBoundText(const QDate& bound);

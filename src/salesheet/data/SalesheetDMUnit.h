@@ -186,10 +186,6 @@ public:
 
     // Errands and printing. MakeErrand answers whether an errand was written.
     bool MakeErrand();
-    // The locks that keep numbering writers of one kind in line (see
-    // db::Connection::writeTransaction).
-    static inline const QString SheetNumberLock = QStringLiteral("sheet_number");
-    static inline const QString ErrandNumberLock = QStringLiteral("errand_number");
     void PrepareZakljucnicaPrint();
     void PrepareWorkOrderPrint();
 
@@ -218,7 +214,7 @@ private:
     // status to the next only where it is still stored as `from`, changing the
     // columns of alsoSet with it; then the stored state is shown.
     bool ChangeStoredStatus(SheetStatus from, SheetStatus to, const db::Params& alsoSet = {},
-                            const std::function<void()>& alongside = {}, const QString& lockName = {});
+                            const std::function<void()>& alongside = {});
     void ShowStoredSheet();
 
     // Errands: who makes it (asking for the services), and its rows.

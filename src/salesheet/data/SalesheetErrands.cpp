@@ -60,7 +60,7 @@ bool TSalesheetDM::MakeErrand()
         return false;
     PrepareWorkOrderPrint();
     const ClosedAfterwards closed(*ErrandZQ, *ErrandItemZQ);
-    DMConnection(*this).writeTransaction([&] { WriteErrand(*user); }, ErrandNumberLock);
+    DMConnection(*this).writeTransaction([&] { WriteErrand(*user); });
     return true;
 }
 
@@ -80,7 +80,7 @@ bool TSalesheetDM::CloseWithErrand()
     const ClosedAfterwards closed(*ErrandZQ, *ErrandItemZQ);
     // The status first: the sheet's row is then held, and a second
     // workstation closing the same sheet finds it closed and writes nothing.
-    return ChangeStoredStatus(SheetStatus::Active, SheetStatus::Closed, {}, [&] { WriteErrand(*user); }, ErrandNumberLock);
+    return ChangeStoredStatus(SheetStatus::Active, SheetStatus::Closed, {}, [&] { WriteErrand(*user); });
 }
 
 void TSalesheetDM::WriteErrandLines(db::Connection& c, qint32 errandId)
@@ -140,6 +140,12 @@ void TSalesheetDM::WriteErrand(const host::TUserDesc& user)
     ErrandZQ->post();
     MadeErrandNumber = ErrandZQnumber->asString();
     const qint32 errandId = ErrandZQerrandid->asInteger();
+    // With its period, the number's unique key refuses a number another
+    // workstation stored meanwhile, on whichever server it was stored; the
+    // whole transaction then runs again with a fresh number.
+    if (const QString period = PeriodKey(CounterLetter(ErrNumFormat), today); !period.isEmpty())
+        c.execute(QStringLiteral("UPDATE errand SET numberperiod = :period WHERE errandid = :id"),
+                  {{QStringLiteral("period"), period}, {QStringLiteral("id"), errandId}});
 
     WriteErrandLines(c, errandId);
 

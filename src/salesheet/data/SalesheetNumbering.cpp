@@ -95,9 +95,17 @@ QString TSalesheetDM::GetErrandNum(const QString& errandType, const QDate& date)
     if (letter.isNull() || !date.isValid())
         return QString();
     db::Connection& c = *connection();
+    // A number is taken only within its period: a format without the year
+    // gives last year's numbers again.
+    const Period p = PeriodBounds(letter, date);
     return FirstFreeNumber(ErrNumFormat, GetErrandCount(letter, errandType, date), date, false, [&](const QStringList& candidates) {
-        return StoredAmong(c, QStringLiteral("SELECT number FROM errand WHERE errandtype = :t AND number IN ("),
-                           {{QStringLiteral("t"), errandType}}, candidates);
+        return StoredAmong(c,
+                           QStringLiteral("SELECT number FROM errand WHERE errandtype = :t AND erranddate >= :periodstart "
+                                          "AND erranddate < :periodend AND number IN ("),
+                           {{QStringLiteral("t"), errandType},
+                            {QStringLiteral("periodstart"), p.start},
+                            {QStringLiteral("periodend"), p.end}},
+                           candidates);
     });
 }
 
@@ -154,7 +162,7 @@ void TSalesheetDM::PostSheet(const std::function<void()>& attempt)
         return;
     }
     try {
-        connection()->writeTransaction(attempt, SheetNumberLock);
+        connection()->writeTransaction(attempt);
     } catch (const db::DuplicateKey&) {
         throw db::Error(host::_CMN_FIELD_INVALIDE_ERR.arg(SalesheetZQdocname->label()));
     }

@@ -29,7 +29,7 @@ bool TSalesheetDM::CurrentSheetEditable() const
 }
 
 bool TSalesheetDM::ChangeStoredStatus(SheetStatus from, SheetStatus to, const db::Params& alsoSet,
-                                      const std::function<void()>& alongside, const QString& lockName)
+                                      const std::function<void()>& alongside)
 {
     // The columns are the data module's own names, never input; every value is bound.
     QString sql = QStringLiteral("UPDATE salesheet SET status = :to");
@@ -49,7 +49,7 @@ bool TSalesheetDM::ChangeStoredStatus(SheetStatus from, SheetStatus to, const db
         changed = c.execute(sql, params) > 0;
         if (changed && alongside)
             alongside();
-    }, lockName);
+    });
     try {
         ShowStoredSheet();
     } catch (const db::Error&) {
