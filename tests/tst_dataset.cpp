@@ -1114,7 +1114,10 @@ void TestDataSet::lostConnection_data()
     if (!TestDatabase::backends().contains(QStringLiteral("mariadb")))
         return;
     QTest::newRow("mariadb: re-established") << true;
-    QTest::newRow("mariadb: cannot be reached") << false;
+    // An account dropped on one server of a cluster is gone from the others
+    // only a moment later, so there the reconnect may still succeed.
+    if (ConnectionUrl::parse(qEnvironmentVariable("VINDRA_TEST_MARIADB", QStringLiteral("mysql://x/y"))).alternates.isEmpty())
+        QTest::newRow("mariadb: cannot be reached") << false;
 }
 
 // The message says what happened: re-established when it was, otherwise that
@@ -1126,10 +1129,13 @@ void TestDataSet::lostConnection()
     QVERIFY2(tdb.isOpen(), qPrintable(tdb.error()));
     db::Connection& admin = tdb.connection();
     const QString account = QStringLiteral("vt_veza_%1").arg(QCoreApplication::applicationPid());
-    admin.execute(QStringLiteral("DROP USER IF EXISTS '%1'@'localhost'").arg(account));
-    admin.execute(QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY ''").arg(account));
-    admin.execute(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'localhost'")
-                      .arg(db::ConnectionUrl::parse(tdb.url()).database, account));
+    // The account of the host the test connects from: localhost on a socket,
+    // the loopback address over TCP.
+    const QString from = admin.scalar(QStringLiteral("SELECT SUBSTRING_INDEX(USER(), '@', -1)")).toString();
+    const QString who = QStringLiteral("'%1'@'%2'").arg(account, from);
+    admin.execute(QStringLiteral("DROP USER IF EXISTS %1").arg(who));
+    admin.execute(QStringLiteral("CREATE USER %1 IDENTIFIED BY ''").arg(who));
+    admin.execute(QStringLiteral("GRANT ALL ON `%1`.* TO %2").arg(db::ConnectionUrl::parse(tdb.url()).database, who));
     db::ConnectionUrl url = db::ConnectionUrl::parse(tdb.url());
     url.user = account;
     db::Connection c(url);
@@ -1137,20 +1143,23 @@ void TestDataSet::lostConnection()
     const qint64 session = c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
     // Reconnecting fails while the account is gone, as it does while the server is down.
     if (!serverBack)
-        admin.execute(QStringLiteral("DROP USER '%1'@'localhost'").arg(account));
+        admin.execute(QStringLiteral("DROP USER %1").arg(who));
     admin.execute(QStringLiteral("KILL %1").arg(session));
     try {
         c.scalar(QStringLiteral("SELECT 1"));
         QFAIL("a statement on a killed session must fail");
     } catch (const db::ConnectionLost& e) {
         QVERIFY2(e.message().contains(QStringLiteral("Radnja nije izvršena")), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(QStringLiteral("ponovo je uspostavljena")) == serverBack, qPrintable(e.message()));
+        // Of a cluster, the next server takes over.
+        const bool back = e.message().contains(QStringLiteral("ponovo je uspostavljena"))
+            || e.message().contains(QStringLiteral("prešao na server"));
+        QVERIFY2(back == serverBack, qPrintable(e.message()));
         QVERIFY2(e.message().contains(QStringLiteral("server nije dostupan")) != serverBack, qPrintable(e.message()));
     }
     QCOMPARE(c.isConnected(), serverBack);
     if (serverBack) {
         QCOMPARE(c.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
-        admin.execute(QStringLiteral("DROP USER '%1'@'localhost'").arg(account));
+        admin.execute(QStringLiteral("DROP USER %1").arg(who));
     }
 }
 

@@ -231,6 +231,7 @@ void Connection::connectFrom(int firstServer)
 {
     openServer(firstServer);
     m_transactionDepth = 0;
+    m_transactionLost = false;
     dialect().prepareSession(*this);
 }
 
@@ -282,13 +283,20 @@ void Connection::fail(const QSqlError& error, const QString& sql)
     if (failure == Failure::DuplicateKey)
         throw DuplicateKey(engineMessage(error, dialect()));
     // The engine's own words ("database is locked") mean nothing to a clerk.
-    if (failure == Failure::Conflict)
+    if (failure == Failure::Conflict) {
+        m_transactionLost = m_transactionDepth > 0;
         throw Conflict(texts::Conflict);
+    }
     throw Error(engineMessage(error, dialect()));
 }
 
 void Connection::countStatement(int roundTrips)
 {
+    // A transaction another writer made the server give up is gone as a
+    // whole; what follows must not run on its own, outside of it, as if the
+    // rest had been written. Only its end, or running it all again, helps.
+    if (m_transactionLost && m_transactionDepth > 0)
+        throw Conflict(texts::Conflict);
     ++m_statements;
     if (!dialect().embedded())
         m_roundTrips += roundTrips;
@@ -485,6 +493,7 @@ Connection::Transaction::Transaction(Connection& c, bool immediate) : m_conn(c)
         c.connect();
     m_outer = c.m_transactionDepth == 0;
     if (m_outer) {
+        c.m_transactionLost = false;
         c.exec(c.dialect().beginTransaction(immediate));
     }
     ++c.m_transactionDepth;
@@ -505,6 +514,7 @@ Connection::Transaction::~Transaction()
         QSqlQuery q(m_conn.m_db);
         q.exec(QStringLiteral("ROLLBACK"));
         m_conn.m_transactionDepth = 0;
+        m_conn.m_transactionLost = false;
     }
 }
 

@@ -207,6 +207,7 @@ private:
     QSqlDatabase m_db;
     QHash<QString, TableInfo> m_tables;
     int m_transactionDepth = 0;
+    bool m_transactionLost = false;  // the server gave the open transaction up
     qint64 m_statements = 0;
     qint64 m_roundTrips = 0;
     qint64 m_retries = 0;

@@ -3,11 +3,15 @@
 #include "db/Connection.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -35,7 +39,90 @@ void SeedLoadDatabase(db::Connection& c)
     SeedMaterialProduct(c);
 }
 
-LoadOutcome RunLoad(const QString& url, int workers, int sheetsPerWorker)
+namespace {
+
+// The URL with its servers turned so that the one at index first leads.
+QString StartingOn(const QString& url, int first)
+{
+    db::ConnectionUrl u = db::ConnectionUrl::parse(url);
+    QVector<db::ServerAddress> servers = u.servers();
+    if (servers.size() < 2)
+        return url;
+    std::rotate(servers.begin(), servers.begin() + first % servers.size(), servers.end());
+    u.host = servers.first().host;
+    u.port = servers.first().port;
+    u.alternates = servers.mid(1);
+    return u.toString();
+}
+
+} // namespace
+
+QStringList ServerUrls(const QString& url)
+{
+    const db::ConnectionUrl u = db::ConnectionUrl::parse(url);
+    QStringList out;
+    for (const db::ServerAddress& a : u.servers()) {
+        db::ConnectionUrl one = u;
+        one.host = a.host;
+        one.port = a.port;
+        one.alternates.clear();
+        out << one.toString();
+    }
+    return out;
+}
+
+namespace {
+
+// A digest of every row of the tables the load writes, as one server has
+// them, after that server has applied all the cluster has committed.
+QString RowsDigest(const QString& url)
+{
+    const auto c = db::Connection::open(url, qEnvironmentVariable("VINDRA_DB_PASSWORD"));
+    if (c->isClusterMember())
+        c->exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const char* table : {"salesheet", "salesheetitem", "salesheetsubitem", "errand", "erranditem", "salesheeterrand", "product"}) {
+        QSqlQuery q = c->exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            for (int i = 0; i < q.record().count(); ++i)
+                hash.addData((q.value(i).toString() + u'\x1f').toUtf8());
+        }
+        hash.addData(QStringLiteral("%1:%2\n").arg(QLatin1String(table)).arg(rows).toUtf8());
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace
+
+QStringList WaitForServersToAgree(const QString& url)
+{
+    const QStringList servers = ServerUrls(url);
+    QStringList differences;
+    const QDeadlineTimer deadline(60000);
+    do {
+        differences.clear();
+        QString first;
+        for (const QString& server : servers) {
+            try {
+                const QString digest = RowsDigest(server);
+                if (first.isNull())
+                    first = digest;
+                else if (digest != first)
+                    differences << QStringLiteral("%1 has other rows than %2").arg(server, servers.first());
+            } catch (const db::Error& e) {
+                differences << QStringLiteral("%1: %2").arg(server, e.message());
+            }
+        }
+        if (differences.isEmpty())
+            break;
+        QThread::msleep(200);
+    } while (!deadline.hasExpired());
+    return differences;
+}
+
+LoadOutcome RunLoad(const QString& url, int workers, int sheetsPerWorker, const std::function<void()>& during)
 {
     LoadOutcome outcome;
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/vindra-loadworker");
@@ -43,7 +130,7 @@ LoadOutcome RunLoad(const QString& url, int workers, int sheetsPerWorker)
     for (int w = 0; w < workers; ++w) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->start(program, {url, QString::number(w), QString::number(sheetsPerWorker)});
+        p->start(program, {StartingOn(url, w), QString::number(w), QString::number(sheetsPerWorker)});
         if (!p->waitForStarted(10000))
             outcome.failures << QStringLiteral("worker %1: %2").arg(w).arg(p->errorString());
         processes.push_back(std::move(p));
@@ -57,8 +144,12 @@ LoadOutcome RunLoad(const QString& url, int workers, int sheetsPerWorker)
     for (auto& p : processes) {
         p->readLine();
         p->write("go\n");
+        // Sent now, not when an event loop next runs: during may hold none.
+        p->waitForBytesWritten(10000);
         p->closeWriteChannel();
     }
+    if (during)
+        during();
     for (size_t w = 0; w < processes.size(); ++w) {
         QProcess& p = *processes[w];
         if (!p.waitForFinished(300000)) {

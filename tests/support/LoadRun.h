@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace db {
 class Connection;
@@ -27,8 +28,18 @@ struct LoadOutcome {
     double seconds = 0;       // from the start signal until the last worker ended
 };
 
-// Starts the workers, lets them go at once and waits for all of them.
-LoadOutcome RunLoad(const QString& url, int workers, int sheetsPerWorker);
+// Starts the workers, lets them go at once and waits for all of them. Of a
+// URL that names several servers, worker w starts on server w (modulo their
+// number) and goes on to the others in turn. during runs once the workers are
+// under way, while they work.
+LoadOutcome RunLoad(const QString& url, int workers, int sheetsPerWorker, const std::function<void()>& during = {});
+
+// Each server of a cluster's URL on its own, in the URL's order.
+QStringList ServerUrls(const QString& url);
+// Waits (at most a minute) until every server of the URL has the database and
+// the rows of the tables the load writes that the first server has; empty
+// when they do, otherwise what differs.
+QStringList WaitForServersToAgree(const QString& url);
 
 // What the database shows of the load that must never be: duplicate sheet
 // numbers, duplicate errand numbers of one type, a closed sheet without
@@ -37,4 +48,5 @@ LoadOutcome RunLoad(const QString& url, int workers, int sheetsPerWorker);
 QStringList CheckLoadDatabase(db::Connection& c);
 
 // A refusal that shows the engine's own text instead of one of the program's.
+// A refusal of the program's own says what happened in Serbian.
 bool IsRawEngineText(const QString& message);

@@ -79,21 +79,23 @@ int runSheetItem(TSalesheetDM& dm, const CommandArguments& args, QTextStream& ou
         throw CommandArguments::UsageError(QStringLiteral("--choose ide uz --materials."));
 
     SheetSession session(dm);
-    session.open(args.positional().at(0));
-    const host::TProductDesc product = productOf(dm, productId);
+    qint32 itemId = 0;
     // Added, expanded and saved with its measures as one write: a refusal at
-    // any step leaves the sheet as it was.
-    db::Connection::Transaction transaction(*dm.connection(), true);
-    if (materials)
-        dm.ChangeDocumentItem(product, &choices);
-    else
-        dm.AddDocumentItem(product, true);
-    const qint32 itemId = dm.SalesheetItemZQsalesheetitemid->asInteger();
-    session.locateItem(itemId);
-    dm.SalesheetItemZQ->edit();
-    setItemValues(dm, args);
-    dm.SalesheetItemZQ->post();
-    transaction.commit();
+    // any step leaves the sheet as it was. Another workstation in the way
+    // runs all of it again, from the sheet as it is stored then.
+    dm.connection()->writeTransaction([&] {
+        session.open(args.positional().at(0));
+        const host::TProductDesc product = productOf(dm, productId);
+        if (materials)
+            dm.ChangeDocumentItem(product, &choices);
+        else
+            dm.AddDocumentItem(product, true);
+        itemId = dm.SalesheetItemZQsalesheetitemid->asInteger();
+        session.locateItem(itemId);
+        dm.SalesheetItemZQ->edit();
+        setItemValues(dm, args);
+        dm.SalesheetItemZQ->post();
+    });
     out << itemId << '\n';
     return 0;
 }

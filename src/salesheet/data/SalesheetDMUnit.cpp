@@ -352,7 +352,10 @@ void TSalesheetDM::wireEvents()
     SalesheetZQ->runPost = [this](db::DataSet&, const std::function<void()>& attempt) { PostSheet(attempt); };
     SalesheetZQ->afterPost = [this](db::DataSet& ds) { SalesheetZQAfterPost(ds); };
     SalesheetZQ->beforeDelete = [this](db::DataSet& ds) { SalesheetZQBeforeDelete(ds); };
-    SalesheetZQ->onNewRecord = [this](db::DataSet& ds) { SalesheetZQNewRecord(ds); };
+    SalesheetZQ->onNewRecord = [this](db::DataSet& ds) {
+        m_proposedDocNames.clear();
+        SalesheetZQNewRecord(ds);
+    };
     SalesheetZQstatus->onGetText = [this](const db::Field& f, QString& text, bool display) { SalesheetZQstatusGetText(f, text, display); };
     // A number taken by another workstation since our check reads as the
     // check's own refusal; a proposed one is numbered afresh instead.

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QVector>
 #include <limits>
 #include <optional>
@@ -208,7 +209,9 @@ private:
     bool HoldsProposedNumber() const;
     void RenumberTakenProposal();
     void PostSheet(const std::function<void()>& attempt);
-    QString m_proposedDocName;
+    // Every number proposed for the sheet being made: a save that runs again
+    // starts from the number as typed, which may be an earlier proposal.
+    QSet<QString> m_proposedDocNames;
 
     // Status changes: one statement that moves the current sheet from one
     // status to the next only where it is still stored as `from`, changing the

@@ -83,10 +83,11 @@ QString TSalesheetDM::GetDocNum(const QDate& date)
     if (letter.isNull() || !date.isValid())
         return QString();
     db::Connection& c = *connection();
-    m_proposedDocName = FirstFreeNumber(DocNumFormat, GetDocCount(letter, date), date, true, [&](const QStringList& candidates) {
+    const QString proposed = FirstFreeNumber(DocNumFormat, GetDocCount(letter, date), date, true, [&](const QStringList& candidates) {
         return StoredAmong(c, QStringLiteral("SELECT docname FROM salesheet WHERE docname IN ("), {}, candidates);
     });
-    return m_proposedDocName;
+    m_proposedDocNames.insert(proposed);
+    return proposed;
 }
 
 QString TSalesheetDM::GetErrandNum(const QString& errandType, const QDate& date)
@@ -142,7 +143,8 @@ void TSalesheetDM::UnLoadOptions()
 
 bool TSalesheetDM::HoldsProposedNumber() const
 {
-    return !m_proposedDocName.isEmpty() && SalesheetZQdocname->asString() == m_proposedDocName;
+    const QString number = SalesheetZQdocname->asString();
+    return !number.isEmpty() && m_proposedDocNames.contains(number);
 }
 
 void TSalesheetDM::RenumberTakenProposal()
