@@ -9,6 +9,9 @@ VINDRA_PACKAGES="cmake make g++ pkg-config qt6-base-dev qt6-tools-dev qt6-docume
 # and the tools that make and check the Debian package and its desktop files.
 VINDRA_TEST_PACKAGES="mariadb-server clang libclang-rt-14-dev libbenchmark-dev poppler-utils zbar-tools
   dpkg-dev file appstream desktop-file-utils groff-base"
+# What ./test --cluster adds: the Galera replication library, rsync for a
+# joining server's state transfer and ss to find free ports.
+VINDRA_CLUSTER_PACKAGES="galera-4 rsync iproute2"
 
 # vindra_install_deps PACKAGE...: installs those of the packages that are missing.
 vindra_install_deps() {

@@ -713,14 +713,33 @@ void TestDataSet::calculatedFields()
     QVERIFY_THROWS_EXCEPTION(Error, q.field(QStringLiteral("width")).setValue(1.0));
 }
 
+namespace {
+
+// Ends c's session from another session on the server c is on (of a
+// cluster, the one it went on to after a loss).
+void killSession(Connection& c, const QString& url)
+{
+    ConnectionUrl u = ConnectionUrl::parse(url);
+    for (const ServerAddress& a : u.servers())
+        if ((a.port ? QStringLiteral("%1:%2").arg(a.host).arg(a.port) : a.host) == c.serverName()) {
+            u.host = a.host;
+            u.port = a.port;
+        }
+    u.alternates.clear();
+    const qint64 id = c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+    Connection killer(u, qEnvironmentVariable("VINDRA_DB_PASSWORD"));
+    killer.exec(QStringLiteral("KILL %1").arg(id));
+}
+
+} // namespace
+
 void TestDataSet::connectionLossReopens()
 {
     if (!qEnvironmentVariableIsSet("VINDRA_TEST_MARIADB"))
         QSKIP("needs the private MariaDB server of ./test");
     TestDatabase t(QStringLiteral("mariadb"), true);
     Connection& c = t.connection();
-    const qint64 id = c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
-    t.openAnother()->exec(QStringLiteral("KILL %1").arg(id));
+    killSession(c, t.url());
     QVERIFY_THROWS_EXCEPTION(ConnectionLost, c.exec(QStringLiteral("SELECT 1")));
     QVERIFY(c.isConnected());
     QCOMPARE(c.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
@@ -729,7 +748,7 @@ void TestDataSet::connectionLossReopens()
     {
         Connection::Transaction tr(c);
         c.exec(QStringLiteral("INSERT INTO partner (name) VALUES ('drugi')"));
-        t.openAnother()->exec(QStringLiteral("KILL %1").arg(c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        killSession(c, t.url());
         QVERIFY_THROWS_EXCEPTION(ConnectionLost, c.exec(QStringLiteral("INSERT INTO partner (name) VALUES ('treći')")));
     }
     QVERIFY(!c.inTransaction());
@@ -935,7 +954,7 @@ void TestDataSet::readerConvertsAndFreesConnection()
     QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM user")).toInt(), 1);
 
     if (backend == QLatin1String("mariadb")) {
-        t.openAnother()->exec(QStringLiteral("KILL %1").arg(c.scalar(QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        killSession(c, t.url());
         q->close();
         QVERIFY_THROWS_EXCEPTION(ConnectionLost, q->open());
         q->open();
