@@ -174,6 +174,9 @@ void TestWorkstation::serverUrl_data()
     QTest::newRow("socket") << "localhost" << 0 << "/run/mysqld/mysqld.sock" << "vindra" << "kasa"
                             << "mysql://kasa@localhost/vindra?socket=/run/mysqld/mysqld.sock";
     QTest::newRow("no host means this computer") << "" << 0 << "" << "vindra" << "kasa" << "mysql://kasa@localhost/vindra";
+    QTest::newRow("servers of a cluster") << "db1, db2:3307,db3" << 3306 << "" << "vindra" << "kasa"
+                                          << "mysql://kasa@db1:3306,db2:3307,db3/vindra";
+    QTest::newRow("a cluster server's port is no number") << "db1,db2:x" << 0 << "" << "vindra" << "kasa" << QString();
     QTest::newRow("no database") << "db" << 0 << "" << "" << "kasa" << QString();
     QTest::newRow("no account") << "db" << 0 << "" << "vindra" << "" << QString();
 }

@@ -53,16 +53,27 @@ QString ConnectionSettings::url() const
         throw db::Error(QStringLiteral("Za vezu sa serverom potrebni su ime baze i korisnik baze."));
     if (port < 0 || port > 65535)
         throw db::Error(QStringLiteral("Port mora biti između 1 i 65535."));
+    // The servers of a cluster stand comma-separated in the host, the port
+    // being the first one's: "db1, db2:3307, db3".
+    QStringList hosts;
+    for (const QString& one : h.split(u',', Qt::SkipEmptyParts))
+        if (!one.trimmed().isEmpty())
+            hosts << one.trimmed();
     // Built through QUrl, so that a character such as '@' or '/' in a name
     // stays part of that name.
     QUrl u;
     u.setScheme(QStringLiteral("mysql"));
     u.setUserName(user.trimmed());
-    u.setHost(h.isEmpty() ? QStringLiteral("localhost") : h);
+    u.setHost(hosts.isEmpty() ? QStringLiteral("localhost") : hosts.first());
     if (port > 0)
         u.setPort(port);
     u.setPath(QLatin1Char('/') + database.trimmed());
     QString text = u.toString(QUrl::FullyEncoded);
+    if (hosts.size() > 1) {
+        text.insert(text.indexOf(u'/', QStringLiteral("mysql://").size()), u',' + hosts.mid(1).join(u','));
+        // Each further server as the URL reads it, or refused here.
+        db::ConnectionUrl::parse(text);
+    }
     if (!socket.trimmed().isEmpty())
         text += QStringLiteral("?socket=") + QString::fromLatin1(QUrl::toPercentEncoding(socket.trimmed(), "/"));
     if (!u.isValid())
@@ -77,6 +88,8 @@ ConnectionSettings ConnectionSettings::fromUrl(const db::ConnectionUrl& url)
     if (!s.server)
         return s;
     s.host = url.host;
+    for (const db::ServerAddress& a : url.alternates)
+        s.host += u',' + (a.port ? QStringLiteral("%1:%2").arg(a.host).arg(a.port) : a.host);
     s.port = url.port;
     s.socket = url.socket;
     s.database = url.database;
