@@ -173,7 +173,9 @@ private:
                 return true;
             }
         }
-        return m_limitedTime && spent >= st.timeLimitSeconds;
+        // The best plan is packed and drawn up once more after the last step:
+        // room is left for it, so that the whole plan keeps to the budget.
+        return m_limitedTime && spent + 2 * m_stepSeconds + 0.01 * st.timeLimitSeconds >= st.timeLimitSeconds;
     }
 
     // The classic orders: by the strip-setting side, by area, by the longer
@@ -234,6 +236,8 @@ private:
         }
         if (m_startCost < 0)
             throw CuttingError("Na zalihi nema dovoljno tabli za sve komade.");
+        if (m_iterations > 0)
+            m_stepSeconds = std::chrono::duration<double>(Clock::now() - m_start).count() / double(m_iterations);
         m_stopped = timeUp();
         return best;
     }
@@ -349,6 +353,8 @@ private:
     bool m_cancelled = false;
     std::int64_t m_iterations = 0;
     double m_lastReport = 0;
+    // What one packing of the pieces takes, as the starts measured it.
+    double m_stepSeconds = 0;
     Clock::time_point m_start;
 };
 
