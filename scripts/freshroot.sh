@@ -39,6 +39,8 @@ cleanup() {
   exit $status
 }
 trap cleanup EXIT
+# A stopped run cleans up too.
+trap "exit 130" INT TERM HUP
 
 phase_start=$SECONDS
 phase() {
