@@ -30,7 +30,9 @@ execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${FIXTURE}" -P "${CHECK
 if(result EQUAL 0)
   message(FATAL_ERROR "the check passed a tree with includes against the layers:\n${out}${err}")
 endif()
-string(REGEX MATCHALL "src/[^\n]*" found "${err}")
+# Only the report lines: the path of the check itself may hold "src/" too.
+string(REGEX MATCHALL "(^|\n)[ \t]*src/[^\n]*" found "${err}")
+list(TRANSFORM found STRIP)
 if(NOT found STREQUAL expected)
   string(JOIN "\n  " want ${expected})
   string(JOIN "\n  " got ${found})
