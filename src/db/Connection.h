@@ -80,8 +80,10 @@ public:
     // reading); a server decides per statement, so never there.
     bool isReadOnly();
 
-    // Runs one statement. `:name` placeholders outside quoted literals are bound
-    // from params by name. The returned query is positioned before the first row.
+    // Runs one statement. `:name` placeholders outside quoted literals and
+    // comments, as the engine reads them, are bound from params by name; a
+    // parameter the engine counts that no name binds is refused with
+    // db::Error. The returned query is positioned before the first row.
     QSqlQuery exec(const QString& sql, const Params& params = {}, bool forwardOnly = true);
     // First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString& sql, const Params& params = {});
