@@ -429,7 +429,7 @@ void TestCutting::offcutsInStockFirst()
     QCOMPARE(plan.sheets.size(), size_t(1));
     QVERIFY(plan.sheets[0].offcut);
     // An offcut's edges are cut already: it is not trimmed.
-    QCOMPARE(plan.sheets[0].usable, Rect(0, 0, 1200, 900));
+    QCOMPARE(plan.sheets[0].usable, (Rect{0, 0, 1200, 900}));
 }
 
 void TestCutting::limitedStockRespected()
