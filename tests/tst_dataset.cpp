@@ -356,6 +356,7 @@ void TestDataSet::errandNumbersMigrateToTheirPeriod()
     c.exec(c.dialect().embedded() ? QStringLiteral("DROP INDEX errand_type_period_number")
                                           : QStringLiteral("DROP INDEX errand_type_period_number ON errand"));
     c.exec(QStringLiteral("ALTER TABLE errand DROP COLUMN numberperiod"));
+    c.exec(QStringLiteral("DROP TABLE numbering"));
     c.exec(QStringLiteral("DELETE FROM schema_version WHERE version = 9"));
     if (!format.isEmpty())
         c.exec(QStringLiteral("INSERT INTO settings (section, ident, value) VALUES ('Errand', 'ErrNumFmt', :f)"),

@@ -135,6 +135,11 @@ const char* const v9[] = {
     "UPDATE errand SET numberperiod = $ERRANDPERIOD WHERE errandid IN (SELECT firstid FROM "
     "(SELECT MIN(errandid) AS firstid FROM errand GROUP BY errandtype, number, $ERRANDPERIOD) AS firsts)",
     "CREATE UNIQUE INDEX errand_type_period_number ON errand (errandtype, numberperiod, number)",
+    // One row per kind of number, held by a transaction that numbers so that
+    // workstations numbering at once on one server follow one another
+    // instead of colliding and running again.
+    "CREATE TABLE numbering (kind VARCHAR(10) NOT NULL PRIMARY KEY)",
+    "INSERT INTO numbering (kind) VALUES ('sheet'), ('errand')",
 };
 
 // Each step brings the database from the version before it to its own. Steps

@@ -20,6 +20,16 @@ QString currentRead(const db::Connection& c)
     return c.inTransaction() ? c.dialect().forShare() : QString();
 }
 
+// Workstations numbering at once on one server follow one another instead of
+// colliding and running again: the row of the kind of number is held until
+// the transaction ends. The unique keys keep numbers apart without it, as on
+// a cluster, whose servers each hold it for themselves alone.
+void HoldNumbering(db::Connection& c, const QString& kind)
+{
+    if (c.inTransaction() && !c.dialect().forUpdate().isEmpty())
+        c.exec(QStringLiteral("SELECT kind FROM numbering WHERE kind = :kind") + c.dialect().forUpdate(), {{QStringLiteral("kind"), kind}});
+}
+
 // The first number from counter on that no stored row holds: the count of a
 // period gives a number in use once a sheet of it was deleted or a number
 // was typed by hand. Compared as the database compares them, without regard
@@ -60,6 +70,7 @@ QStringList StoredAmong(db::Connection& c, const QString& select, db::Params par
 int TSalesheetDM::GetDocCount(QChar periodLetter, const QDate& date)
 {
     const Period p = PeriodBounds(periodLetter, date);
+    HoldNumbering(*connection(), QStringLiteral("sheet"));
     // Program-made dates only: nothing typed by a user reaches this text.
     const QVariant n = connection()->scalar(
         QStringLiteral("SELECT COUNT(salesheetid) AS documentnumber FROM salesheet WHERE documentdate >= '%1' AND documentdate < '%2'%3")
@@ -70,6 +81,7 @@ int TSalesheetDM::GetDocCount(QChar periodLetter, const QDate& date)
 int TSalesheetDM::GetErrandCount(QChar periodLetter, const QString& errandType, const QDate& date)
 {
     const Period p = PeriodBounds(periodLetter, date);
+    HoldNumbering(*connection(), QStringLiteral("errand"));
     const QVariant n = connection()->scalar(
         QStringLiteral("SELECT COUNT(errandid) AS errandnumber FROM errand WHERE errandtype = :t AND erranddate >= '%1' AND erranddate < '%2'%3")
             .arg(PeriodBoundText(p.start), PeriodBoundText(p.end), currentRead(*connection())),
@@ -151,8 +163,17 @@ void TSalesheetDM::RenumberTakenProposal()
 {
     // A number typed by hand is the user's; a proposed one taken by another
     // workstation since it was proposed is the program's to give afresh.
-    if (!HoldsProposedNumber() || TestUnique(*SalesheetZQdocname, QStringLiteral("salesheet"), QStringLiteral("docname"),
-                                             QStringLiteral("salesheetid"), QString(), 0))
+    if (!HoldsProposedNumber())
+        return;
+    // A new sheet is numbered again inside the transaction that stores it,
+    // after the workstations numbering at the same moment: its number is then
+    // free when it is stored, but on another server of a cluster.
+    if (SalesheetZQ->state() == db::DataSet::State::Insert && connection()->inTransaction()) {
+        SalesheetZQdocname->setValue(GetDocNum(SalesheetZQdocumentdate->asDate()));
+        return;
+    }
+    if (TestUnique(*SalesheetZQdocname, QStringLiteral("salesheet"), QStringLiteral("docname"), QStringLiteral("salesheetid"),
+                   QString(), 0))
         return;
     SalesheetZQdocname->setValue(GetDocNum(SalesheetZQdocumentdate->asDate()));
 }

@@ -79,6 +79,24 @@ struct SheetSubitem {
 
 } // namespace
 
+namespace {
+
+// The item's sub-items go by their keys: a delete by the item holds the gap
+// after its last sub-item, and two workstations expanding new items at once
+// would then stand in each other's way on their inserts.
+void DeleteSubitemsOf(db::Connection& c, qint32 itemId)
+{
+    QStringList ids;
+    QSqlQuery q = c.exec(QStringLiteral("SELECT salesheetsubitemid FROM salesheetsubitem WHERE parentid = :item"),
+                         {{QStringLiteral("item"), itemId}});
+    while (q.next())
+        ids << QString::number(q.value(0).toLongLong());
+    if (!ids.isEmpty())
+        c.execute(QStringLiteral("DELETE FROM salesheetsubitem WHERE salesheetsubitemid IN (%1)").arg(ids.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
 void TSalesheetDM::MaterialZQNewRecord(db::DataSet& ds)
 {
     const std::optional<host::TProductDesc> chosen = ChooseProductForNewRow(ds);
@@ -355,7 +373,7 @@ void TSalesheetDM::AddSubItems(qint32 itemId, const MaterialChoices* choices)
 
     db::Connection::Transaction transaction(c, true);
     RequireOpenSheet(sheetId);
-    c.execute(QStringLiteral("DELETE FROM salesheetsubitem WHERE parentid = :item"), {{QStringLiteral("item"), itemId}});
+    DeleteSubitemsOf(c, itemId);
     if (!lines.empty()) {
         try {
             SubitemsZQ->close();
