@@ -182,6 +182,12 @@ void MariaDbDialect::prepareSession(Connection& c) const
 {
     c.exec(QStringLiteral("SET NAMES utf8mb4"));
     c.exec(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION'"));
+    // A server of a cluster applies what the others committed a moment
+    // later: each read waits for it, so that a workstation that went on to
+    // another server reads what it wrote on the last one, and a count that a
+    // number depends on is the cluster's.
+    if (c.isClusterMember())
+        c.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
 }
 
 bool MariaDbDialect::readOnly(Connection& c) const
