@@ -280,6 +280,12 @@ void Connection::fail(const QSqlError& error, const QString& sql)
                                             "Radnja nije izvršena; ponovite je."));
     }
     Q_UNUSED(sql);
+    // Whatever the error, a transaction the server gave up with it (a
+    // cluster's server aborting it for another's write) is lost as a whole.
+    if (m_transactionDepth > 0 && failure != Failure::Conflict && dialect().transactionEnded(*this)) {
+        m_transactionLost = true;
+        throw Conflict(texts::Conflict);
+    }
     if (failure == Failure::DuplicateKey)
         throw DuplicateKey(engineMessage(error, dialect()));
     // The engine's own words ("database is locked") mean nothing to a clerk.

@@ -7,6 +7,11 @@
 
 namespace db {
 
+bool Dialect::transactionEnded(Connection&) const
+{
+    return false;
+}
+
 bool Dialect::serves(QSqlDatabase&, bool& member, QSqlError&) const
 {
     member = false;

@@ -115,6 +115,9 @@ public:
 
     // Errors.
     virtual Failure classify(const QSqlError& error) const = 0;
+    // After a failed statement inside a transaction: whether the server has
+    // given the whole transaction up with it.
+    virtual bool transactionEnded(Connection& c) const;
     // The error said in Serbian for the common cases, empty for others.
     virtual QString meaning(const QSqlError& error) const = 0;
     // The error a real failure of the kind raises.

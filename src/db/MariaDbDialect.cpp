@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <mysql.h>
 
 namespace db {
 
@@ -195,6 +196,13 @@ bool MariaDbDialect::readOnly(Connection& c) const
     // A server decides per statement.
     Q_UNUSED(c);
     return false;
+}
+
+bool MariaDbDialect::transactionEnded(Connection& c) const
+{
+    // The server says so with every reply, without a statement of its own.
+    const auto* m = static_cast<const MYSQL*>(c.nativeHandle());
+    return m && !(m->server_status & SERVER_STATUS_IN_TRANS);
 }
 
 Failure MariaDbDialect::classify(const QSqlError& error) const

@@ -35,6 +35,7 @@ public:
     bool readOnly(Connection& c) const override;
 
     Failure classify(const QSqlError& error) const override;
+    bool transactionEnded(Connection& c) const override;
     QString meaning(const QSqlError& error) const override;
     QSqlError injected(Fault fault) const override;
 
