@@ -2,6 +2,13 @@
 
 #include <QTextStream>
 
+int refuse(QTextStream& err, const QString& message)
+{
+    err << message << '\n';
+    err.flush();
+    return 1;
+}
+
 CommandMessages::CommandMessages(QTextStream& err)
 {
     m_previous = host::SetMessageBoxHandler(

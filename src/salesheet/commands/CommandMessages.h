@@ -2,7 +2,11 @@
 
 #include "host/MessageBox.h"
 
+class QString;
 class QTextStream;
+
+// Writes a command's refusal on err; the exit code of a refusal, 1.
+int refuse(QTextStream& err, const QString& message);
 
 // For the time of a command, what the data module would show in a message box
 // (a refused right, a missing service) is written on err, and a question is

@@ -1,5 +1,6 @@
 #include "commands/CuttingCommand.h"
 
+#include "commands/CommandMessages.h"
 #include "cutting/Optimiser.h"
 #include "data/CuttingCsv.h"
 #include "data/CuttingJson.h"
@@ -31,13 +32,6 @@ int usage(QTextStream& err)
            "       vindra cut --errand NUMBER [--sheet WxH] [the same options] [--database URL]\n";
     err.flush();
     return 2;
-}
-
-int refuse(QTextStream& err, const QString& message)
-{
-    err << message << '\n';
-    err.flush();
-    return 1;
 }
 
 bool readWhole(const QString& text, int low, int high, std::optional<int>& value)

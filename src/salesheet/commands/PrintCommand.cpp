@@ -1,5 +1,6 @@
 #include "commands/PrintCommand.h"
 
+#include "commands/CommandMessages.h"
 #include "data/ReportArguments.h"
 #include "data/SalesheetDMUnit.h"
 #include "host/HostTexts.h"
@@ -15,13 +16,6 @@ int usage(QTextStream& err)
     err << "usage: vindra print NUMBER [--database URL] [--work-order] --pdf FILE\n";
     err.flush();
     return 2;
-}
-
-int refuse(QTextStream& err, const QString& message)
-{
-    err << message << '\n';
-    err.flush();
-    return 1;
 }
 
 // What a detail form holds while it is open, held for the time of the
