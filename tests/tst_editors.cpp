@@ -2,6 +2,7 @@
 #include "resources/SalesheetResourceString.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModuleFixture.h"
+#include "support/WhenModal.h"
 #include "ui/SalesheetConstraintUnit.h"
 #include "ui/SalesheetMaterialEditorUnit.h"
 #include "ui/SalesheetMaterialFormulaUnit.h"
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <functional>
@@ -63,38 +63,6 @@ namespace {
 
 constexpr qint32 kGlass = 10;   // "Staklo float 4 mm"
 constexpr qint32 kProfile = 11; // "Aluminijumski profil"
-
-// While it lives, runs act once on the first visible modal dialog of class T,
-// from within that dialog's exec(). A dialog that act leaves open is closed
-// afterwards, so that a failed check never hangs the test.
-template <class T>
-class WhenModal {
-public:
-    explicit WhenModal(std::function<void(T*)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-    bool seen() const { return m_seen; }
-
-private:
-    void poll()
-    {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        m_timer.stop();
-        m_seen = true;
-        m_act(dialog);
-        if (dialog->isVisible())
-            dialog->QDialog::done(QDialog::Rejected);
-    }
-
-    std::function<void(T*)> m_act;
-    QTimer m_timer;
-    bool m_seen = false;
-};
 
 bool showActive(QWidget* w)
 {

@@ -5,13 +5,13 @@
 #include "support/FakeReportEngine.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModuleFixture.h"
+#include "support/WhenModal.h"
 #include "data/CuttingStore.h"
 #include "ui/CuttingPlanDialog.h"
 #include "ui/SalesheetErrandListUnit.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
@@ -231,19 +231,13 @@ void TestErrandList::cuttingPlanOfSelected()
 
     QString title;
     std::vector<std::pair<QString, int>> pieces;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<CuttingPlanDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        watch.stop();
+    WhenModal<CuttingPlanDialog> plan([&](CuttingPlanDialog* dialog) {
         title = dialog->windowTitle();
         for (const CuttingPrintPart& part : dialog->plans())
             for (const cutting::Piece& p : part.job.pieces)
                 pieces.emplace_back(QString::fromStdString(p.label), p.quantity);
         dialog->reject();
     });
-    watch.start(5);
     form.ErrandCuttingAction->trigger();
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(title, QStringLiteral("Plan sečenja – 2 zaključnice"));

@@ -17,6 +17,7 @@
 #include "module/SalesheetSnapin.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModuleFixture.h"
+#include "support/WhenModal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -36,7 +36,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace console;
 
@@ -96,23 +95,6 @@ RegisterWindow::DialogRunner typeAndEnter(std::function<void(RecordDialog&)> fil
     };
 }
 
-// Runs answer on the next modal dialog of type T once it is open, as the user
-// at the keyboard would; polls, because the dialog opens inside a nested loop.
-template <typename T>
-void whenModal(std::function<void(T*)> answer)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            answer(dialog);
-        }
-    });
-    poll->start();
-}
-
 // Types the path into the file dialog's name field and presses Enter.
 void chooseFile(QFileDialog* dialog, const QString& path)
 {
@@ -129,39 +111,6 @@ QAction* menuAction(RegisterWindow& w, const QString& name)
             return a;
     return nullptr;
 }
-// Runs act once on the first modal dialog that opens while it lives, from
-// within that dialog's exec(); a dialog act leaves open is closed after it,
-// so that a failed check never hangs the test.
-class WhenModal {
-public:
-    explicit WhenModal(std::function<void(QDialog*)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || dialog == m_outer)
-                return;
-            m_timer.stop();
-            m_seen = QString::fromLatin1(dialog->metaObject()->className());
-            m_act(dialog);
-            if (dialog->isVisible())
-                dialog->done(QDialog::Rejected);
-        });
-    }
-    // Starts watching for dialogs other than the one open now.
-    void start(QDialog* outer)
-    {
-        m_outer = outer;
-        m_timer.start();
-    }
-    QString seen() const { return m_seen; }
-
-private:
-    std::function<void(QDialog*)> m_act;
-    QTimer m_timer;
-    QPointer<QDialog> m_outer;
-    QString m_seen;
-};
 
 } // namespace
 
@@ -505,7 +454,7 @@ void TestRegisters::productCutFromSheets()
     bool settingsOffAtFirst = false;
     // The stock page of a new product: it starts not cut from sheets; a sheet
     // of the common size is added and saved.
-    WhenModal stockPage([&](QDialog* d) {
+    WhenModal<> stockPage([&](QDialog* d) {
         title = d->windowTitle();
         auto* cut = d->findChild<QCheckBox*>(QStringLiteral("CutCheck"));
         auto* settings = d->findChild<QWidget*>(QStringLiteral("SettingsBox"));
@@ -517,7 +466,7 @@ void TestRegisters::productCutFromSheets()
         cut->click();
         addSheet->click();
         buttons->button(QDialogButtonBox::Ok)->click();
-    });
+    }, ModalWatch::Later);
     window.setDialogRunner(typeAndEnter([&](RecordDialog& d) {
         typeText(lineEdit(d, "name"), QStringLiteral("Float 6 mm"));
         typeText(lineEdit(d, "price"), QStringLiteral("2500"));
@@ -533,7 +482,7 @@ void TestRegisters::productCutFromSheets()
     }));
     window.newAction()->trigger();
     QCOMPARE(boxes.texts().join(QLatin1Char('\n')), QString());
-    QCOMPARE(stockPage.seen(), QStringLiteral("CuttingStockDialog"));
+    QCOMPARE(stockPage.seenClass(), QStringLiteral("CuttingStockDialog"));
     QCOMPARE(title, QStringLiteral("Zaliha i sečenje – Float 6 mm"));
     QVERIFY(settingsOffAtFirst);
     QCOMPARE(before, QStringLiteral("Ne seče se iz tabli."));
@@ -622,10 +571,11 @@ void TestRegisters::registerMenuImportsAndExportsShownRows()
     w.searchEdit()->setText(QStringLiteral("ogledala"));
     QCOMPARE(w.visibleRowCount(), 2);
     MessageBoxRecorder boxes;
-    whenModal<QFileDialog>([&](QFileDialog* d) {
-        chooseFile(d, exported);
-    });
-    exportAction->trigger();
+    {
+        WhenModal<QFileDialog> saveAs([&](QFileDialog* d) { chooseFile(d, exported); });
+        exportAction->trigger();
+        QVERIFY(saveAs.seen());
+    }
     QFile file(exported);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
@@ -643,13 +593,12 @@ void TestRegisters::registerMenuImportsAndExportsShownRows()
     in.close();
     w.searchEdit()->setText(QStringLiteral("Đurić"));
     QCOMPARE(w.visibleRowCount(), 0);
-    whenModal<QFileDialog>([&](QFileDialog* d) {
-        whenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
-            preview->findChild<QPushButton*>(QStringLiteral("importButton"))->click();
-        });
-        chooseFile(d, incoming);
+    WhenModal<QFileDialog> open([&](QFileDialog* d) { chooseFile(d, incoming); });
+    WhenModal<ImportPreviewDialog> preview([](ImportPreviewDialog* p) {
+        p->findChild<QPushButton*>(QStringLiteral("importButton"))->click();
     });
     importAction->trigger();
+    QVERIFY(open.seen() && preview.seen());
     QCOMPARE(r.scalar(QStringLiteral("SELECT city FROM partner WHERE code = '777000001'")).toString(), QStringLiteral("Subotica"));
     // The list is read again: the search finds the new partner without a refresh.
     QCOMPARE(w.visibleRowCount(), 1);

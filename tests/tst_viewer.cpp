@@ -3,6 +3,7 @@
 #include "resources/SalesheetResourceString.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModuleFixture.h"
+#include "support/WhenModal.h"
 #include "ui/CuttingPlanDialog.h"
 #include "ui/SalesheetColorPresetUnit.h"
 #include "ui/SalesheetConstraintUnit.h"
@@ -484,19 +485,13 @@ void TestViewer::cuttingPlanOfSelectedSheets()
 
     QString title;
     QStringList labels;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<CuttingPlanDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        watch.stop();
+    WhenModal<CuttingPlanDialog> plan([&](CuttingPlanDialog* dialog) {
         title = dialog->windowTitle();
         for (const CuttingPrintPart& part : dialog->plans())
             for (const cutting::Piece& p : part.job.pieces)
                 labels << QString::fromStdString(p.label);
         dialog->reject();
     });
-    watch.start(5);
     QVERIFY(v.ActionList->execute(v.SalesheetCuttingAction));
     QCOMPARE(boxes.texts(), QStringList());
     QCOMPARE(title, QStringLiteral("Plan sečenja – 2 zaključnice"));
