@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace console {
 
 namespace {
@@ -86,21 +88,25 @@ void ProductRegister::extendDialog(RecordDialog& dialog)
         e->SetConstraint(product, perQuantity->isChecked());
     };
     // The module's editors work on a saved product: a new one is saved first.
-    auto openEditor = [ctx, &dialog](bool materialsEditor) {
+    auto withSavedProduct = [ctx, &dialog](const std::function<void(host::IProductEditor&, qint32)>& edit) {
         if ((!dialog.id() || dialog.isModified()) && !dialog.save())
             return;
         const host::ComPtr<host::IProductEditor> e = productEditor(ctx);
         if (!e)
             return;
         try {
-            const qint32 product = db::toInt32(*dialog.id(), QStringLiteral("productid"));
-            if (materialsEditor)
-                e->EditMaterials(product, &dialog);
-            else
-                e->EditConstraint(product, &dialog);
+            edit(*e, db::toInt32(*dialog.id(), QStringLiteral("productid")));
         } catch (const db::Error& err) {
             host::ShowError(err.message());
         }
+    };
+    auto openEditor = [withSavedProduct, &dialog](bool materialsEditor) {
+        withSavedProduct([&dialog, materialsEditor](host::IProductEditor& e, qint32 product) {
+            if (materialsEditor)
+                e.EditMaterials(product, &dialog);
+            else
+                e.EditConstraint(product, &dialog);
+        });
     };
     connect(minimums, &QPushButton::clicked, &dialog, [openEditor] { openEditor(false); });
     connect(materials, &QPushButton::clicked, &dialog, [openEditor] { openEditor(true); });
@@ -124,22 +130,14 @@ void ProductRegister::extendDialog(RecordDialog& dialog)
     cuttingLayout->addWidget(summary, 1);
     cuttingLayout->addWidget(cuttingButton);
     dialog.addSection(cuttingBox);
-    connect(cuttingButton, &QPushButton::clicked, &dialog, [ctx, &dialog, showSummary] {
-        if ((!dialog.id() || dialog.isModified()) && !dialog.save())
-            return;
-        const host::ComPtr<host::IProductEditor> e = productEditor(ctx);
-        if (!e)
-            return;
-        try {
+    connect(cuttingButton, &QPushButton::clicked, &dialog, [withSavedProduct, &dialog, showSummary] {
+        withSavedProduct([&dialog, showSummary](host::IProductEditor& e, qint32 product) {
             const auto* name = qobject_cast<QLineEdit*>(dialog.editor(QStringLiteral("name")));
-            e->EditCutting(db::toInt32(*dialog.id(), QStringLiteral("productid")), name ? name->text() : QString(),
-                &dialog);
+            e.EditCutting(product, name ? name->text() : QString(), &dialog);
             showSummary();
             // A longer summary wraps onto more lines: the form grows with it.
             dialog.adjustSize();
-        } catch (const db::Error& err) {
-            host::ShowError(err.message());
-        }
+        });
     });
 }
 
